@@ -1,0 +1,32 @@
+#pragma once
+// Runs a program with an argument list (never a shell), feeds it standard input
+// and collects its output, with a time-out after which it is killed.
+#include <string>
+#include <vector>
+#include <utility>
+
+namespace testsupport {
+
+struct CommandResult {
+    int exitCode = -1;      // exit status; 128 + signal when killed by one; -1 when it could not start
+    bool timedOut = false;
+    std::string out;
+    std::string err;
+};
+
+struct CommandOptions {
+    std::string input;                                        // written to standard input
+    std::vector<std::pair<std::string, std::string>> env;     // added to (or replacing in) the environment
+    std::vector<std::string> unsetEnv;                        // removed from the environment
+    int timeoutMs = 60000;
+    std::string workDir;
+};
+
+CommandResult run_command(const std::vector<std::string>& argv, const CommandOptions& options = {});
+
+// Path of a program in the build's bin folder (set at compile time), e.g. bin_path("rastertozelmar").
+std::string bin_path(const std::string& name);
+// Path inside the source tree, e.g. source_path("tests/filter/data").
+std::string source_path(const std::string& relative);
+
+}  // namespace testsupport

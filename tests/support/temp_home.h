@@ -1,0 +1,31 @@
+#pragma once
+// A private HOME and XDG folders for one test, so no test reads or writes the
+// user's own settings, logs or runtime folder.
+#include <string>
+#include <vector>
+#include <utility>
+
+namespace testsupport {
+
+// Makes a fresh folder under $TMPDIR (or /tmp) and returns its path; empty on failure.
+std::string make_temp_dir(const std::string& prefix);
+// Removes a folder tree; ignores errors.
+void remove_tree(const std::string& path);
+
+class TempHome {
+public:
+    TempHome();
+    ~TempHome();
+    TempHome(const TempHome&) = delete;
+    TempHome& operator=(const TempHome&) = delete;
+
+    const std::string& path() const { return root_; }
+    std::string runtimeDir() const { return root_ + "/run"; }
+    std::string configDir() const { return root_ + "/config"; }
+
+private:
+    std::string root_;
+    std::vector<std::pair<std::string, std::string>> saved_;  // name, old value ("\x01" = unset)
+};
+
+}  // namespace testsupport

@@ -1,0 +1,6 @@
+#!/usr/bin/env bash
+# Runs a command in a real X window under Xvfb: xvfb-screenshot.sh CMD ARGS...
+# The program takes its own screenshot (for example through a --screenshot option);
+# this script only provides the display.
+set -euo pipefail
+exec xvfb-run -a -s "-screen 0 1280x900x24 -nolisten tcp" "$@"
