@@ -1,0 +1,3 @@
+#include "discovery/snmp.h"
+
+std::atomic<bool> gStopFlag{false};
