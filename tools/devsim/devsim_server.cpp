@@ -1,0 +1,220 @@
+#include "devsim_server.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <list>
+#include <map>
+
+namespace devsim {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Connection {
+    int fd = -1;
+    uint64_t id = 0;
+    FrameSplitter splitter;
+};
+
+struct Pending {
+    uint64_t connection = 0;
+    Clock::time_point due;
+    std::vector<uint8_t> bytes;
+    bool reset = false;
+};
+
+void close_with_reset(int fd)
+{
+    linger l{1, 0};
+    setsockopt(fd, SOL_SOCKET, SO_LINGER, &l, sizeof l);
+    ::close(fd);
+}
+
+void send_all(int fd, const std::vector<uint8_t>& bytes)
+{
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = ::send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return;
+        done += size_t(n);
+    }
+}
+
+}  // namespace
+
+TcpServer::TcpServer(DeviceCore* core) : core_(core) {}
+
+TcpServer::~TcpServer() { stop(); }
+
+bool TcpServer::start(const std::string& address, uint16_t port, std::string* error)
+{
+    auto fail = [&](const std::string& what) {
+        if (error)
+            *error = what + ": " + std::strerror(errno);
+        if (listenFd_ >= 0)
+            ::close(listenFd_);
+        listenFd_ = -1;
+        return false;
+    };
+    if (running())
+        stop();
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_port = htons(port);
+    if (inet_pton(AF_INET, address.c_str(), &sa.sin_addr) != 1) {
+        errno = EINVAL;
+        return fail("bad address " + address);
+    }
+    listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (listenFd_ < 0)
+        return fail("socket");
+    int one = 1;
+    setsockopt(listenFd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    if (::bind(listenFd_, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0)
+        return fail("bind " + address + ":" + std::to_string(port));
+    if (::listen(listenFd_, 16) != 0)
+        return fail("listen");
+    socklen_t len = sizeof sa;
+    getsockname(listenFd_, reinterpret_cast<sockaddr*>(&sa), &len);
+    port_ = ntohs(sa.sin_port);
+    address_ = address;
+    wakeFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (wakeFd_ < 0)
+        return fail("eventfd");
+    thread_ = std::thread([this] { run(); });
+    return true;
+}
+
+void TcpServer::stop()
+{
+    if (!thread_.joinable())
+        return;
+    uint64_t one = 1;
+    ssize_t ignored = ::write(wakeFd_, &one, sizeof one);
+    (void)ignored;
+    thread_.join();
+    ::close(wakeFd_);
+    ::close(listenFd_);
+    wakeFd_ = -1;
+    listenFd_ = -1;
+}
+
+void TcpServer::run()
+{
+    std::list<Connection> connections;
+    std::multimap<Clock::time_point, Pending> pending;
+    uint64_t nextId = 1;
+
+    auto find = [&](uint64_t id) {
+        for (auto it = connections.begin(); it != connections.end(); ++it)
+            if (it->id == id)
+                return it;
+        return connections.end();
+    };
+    auto drop = [&](std::list<Connection>::iterator it, bool reset) {
+        if (reset)
+            close_with_reset(it->fd);
+        else
+            ::close(it->fd);
+        connections.erase(it);
+    };
+
+    for (;;) {
+        // Send what is due, and work out how long poll may sleep.
+        int timeout = -1;
+        auto now = Clock::now();
+        while (!pending.empty() && pending.begin()->first <= now) {
+            Pending p = pending.begin()->second;
+            pending.erase(pending.begin());
+            auto it = find(p.connection);
+            if (it == connections.end())
+                continue;
+            if (p.reset)
+                drop(it, true);
+            else
+                send_all(it->fd, p.bytes);
+        }
+        if (!pending.empty()) {
+            auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(pending.begin()->first - now);
+            timeout = int(std::max<int64_t>(1, wait.count() + 1));
+        }
+
+        std::vector<pollfd> fds;
+        fds.push_back({wakeFd_, POLLIN, 0});
+        fds.push_back({listenFd_, POLLIN, 0});
+        for (const auto& c : connections)
+            fds.push_back({c.fd, POLLIN, 0});
+        int n = ::poll(fds.data(), fds.size(), timeout);
+        if (n < 0 && errno != EINTR)
+            break;
+        if (fds[0].revents & POLLIN)
+            break;
+        if (fds[1].revents & POLLIN) {
+            int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
+            if (fd >= 0) {
+                int one = 1;
+                setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+                Connection c;
+                c.fd = fd;
+                c.id = nextId++;
+                connections.push_back(std::move(c));
+                ++accepted_;
+            }
+        }
+        // fds[2..] match the connections as they were before any accept.
+        auto it = connections.begin();
+        for (size_t i = 2; i < fds.size() && it != connections.end(); ++i) {
+            auto current = it++;
+            if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR)))
+                continue;
+            uint8_t buf[4096];
+            ssize_t got = ::recv(current->fd, buf, sizeof buf, 0);
+            if (got <= 0) {
+                drop(current, false);
+                continue;
+            }
+            uint64_t id = current->id;
+            auto now2 = Clock::now();
+            for (auto& raw : current->splitter.feed(buf, size_t(got))) {
+                Output out = core_->handleFrame(raw.data(), raw.size(), id);
+                auto due = now2 + std::chrono::milliseconds(out.delayMs);
+                if (out.reset) {
+                    pending.emplace(due, Pending{id, due, {}, true});
+                    continue;
+                }
+                std::vector<uint8_t> stream = out.stream();
+                if (stream.empty())
+                    continue;
+                size_t at = 0;
+                for (int piece : out.pieces) {
+                    if (at >= stream.size())
+                        break;
+                    size_t take = std::min(stream.size() - at, size_t(std::max(0, piece)));
+                    pending.emplace(due, Pending{id, due, {stream.begin() + at, stream.begin() + at + take}, false});
+                    at += take;
+                    due += std::chrono::milliseconds(out.gapMs);
+                }
+                if (at < stream.size())
+                    pending.emplace(due, Pending{id, due, {stream.begin() + at, stream.end()}, false});
+            }
+        }
+    }
+    for (auto& c : connections)
+        ::close(c.fd);
+}
+
+}  // namespace devsim
