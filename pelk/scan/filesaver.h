@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QVariantList>
 
+#include <functional>
+
 // Saves checked scan pages as one document (JPEG, TIFF, PDF or OFD).
 // saveFile() asks for the target with a dialog; saveTo() does the writing and
 // is what the tests drive with a chosen path.
@@ -43,7 +45,18 @@ public:
     static QString proposedName(const QDateTime& now);
     static QString startFolder(const QString& defaultPath);
 
+    // Asks for the target path; returns it (empty when cancelled) and the
+    // chosen filter. The default shows the platform's modal save dialog.
+    using TargetAsker = std::function<QString(const QString& caption, const QString& initialPath,
+                                              const QString& filters, QString* selectedFilter)>;
+    void setTargetAsker(TargetAsker asker) { mAsker = std::move(asker); }
+
 signals:
     void saveFailed(const QString& message);
     void saveSucceeded(const QString& path);
+
+private:
+    bool writeFormat(Format format, const QStringList& images, const QList<int>& dpis,
+                     const QString& outPath, QString* error);
+    TargetAsker mAsker;
 };
