@@ -23,6 +23,14 @@ struct PdfLibrary::LazyJpeg {
     HPDF_UINT32 size = 0;
     FILE* file = nullptr;
     HPDF_UINT32 pos = 0;
+    // libharu does not pass every stream error on, so failures are kept here.
+    bool failed = false;
+    HPDF_STATUS fail()
+    {
+        failed = true;
+        close();
+        return HPDF_FILE_IO_ERROR;
+    }
     ~LazyJpeg() { close(); }
     void close()
     {
@@ -40,14 +48,14 @@ HPDF_STATUS lazySeek(HPDF_Stream stream, HPDF_INT pos, HPDF_WhenceMode mode)
     auto* src = static_cast<LazyJpeg*>(stream->attr);
     if (!src->file) {
         src->file = std::fopen(src->path.constData(), "rb");
-        if (!src->file) return HPDF_FILE_IO_ERROR;
+        if (!src->file) return src->fail();
         src->pos = 0;
     }
     long target = pos;
     if (mode == HPDF_SEEK_CUR) target += long(src->pos);
     if (mode == HPDF_SEEK_END) target += long(src->size);
     if (target < 0 || target > long(src->size) || std::fseek(src->file, target, SEEK_SET) != 0)
-        return HPDF_FILE_IO_ERROR;
+        return src->fail();
     src->pos = HPDF_UINT32(target);
     return HPDF_OK;
 }
@@ -55,19 +63,19 @@ HPDF_STATUS lazySeek(HPDF_Stream stream, HPDF_INT pos, HPDF_WhenceMode mode)
 HPDF_STATUS lazyRead(HPDF_Stream stream, HPDF_BYTE* ptr, HPDF_UINT* siz)
 {
     auto* src = static_cast<LazyJpeg*>(stream->attr);
-    if (!src->file && lazySeek(stream, 0, HPDF_SEEK_SET) != HPDF_OK) {
+    if (src->failed || (!src->file && lazySeek(stream, 0, HPDF_SEEK_SET) != HPDF_OK)) {
         *siz = 0;
-        return HPDF_FILE_IO_ERROR;
+        return src->fail();
     }
     const HPDF_UINT want = *siz;
     const size_t got = std::fread(ptr, 1, want, src->file);
     src->pos += HPDF_UINT32(got);
     *siz = HPDF_UINT(got);
     if (got < want) {
-        const bool err = std::ferror(src->file) || src->pos != src->size;
-        src->close();
         // A file that changed since its page was added must not slip through.
-        return err ? HPDF_FILE_IO_ERROR : HPDF_STREAM_EOF;
+        if (std::ferror(src->file) || src->pos != src->size) return src->fail();
+        src->close();
+        return HPDF_STREAM_EOF;
     }
     return HPDF_OK;
 }
@@ -182,11 +190,17 @@ bool PdfLibrary::saveDocument(const QString& outPath)
     if (!mDoc) return fail(QStringLiteral("No PDF document is open"));
     const QByteArray out = QDir::toNativeSeparators(outPath).toUtf8();
     const bool existed = QFileInfo::exists(outPath);
+    for (auto& s : mSources) s->failed = false;
     const HPDF_STATUS st = HPDF_SaveToFile(mDoc, out.constData());
-    for (auto& s : mSources) s->close();
-    if (st != HPDF_OK) {
+    QString bad;
+    for (auto& s : mSources) {
+        s->close();
+        if (s->failed && bad.isEmpty()) bad = QString::fromUtf8(s->path);
+    }
+    if (st != HPDF_OK || !bad.isEmpty()) {
         if (!existed) QFile::remove(outPath);
-        return fail(QStringLiteral("Call HPDF_SaveToFile error:"), st);
+        if (st != HPDF_OK) return fail(QStringLiteral("Call HPDF_SaveToFile error:"), st);
+        return fail(QStringLiteral("Page image changed or vanished while writing: ") + bad);
     }
     return true;
 }
