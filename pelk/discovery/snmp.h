@@ -50,7 +50,28 @@ QStringList snmp_v3_get_qt(const QString& address, const SnmpV3Config& config,
 // The system's interface list, cached for 5000 ms across threads.
 QList<QNetworkInterface> safeAllInterfaces();
 
-const QLoggingCategory& snmpApiLog();
+// Forgets the cached list (for a thread that has moved to another network
+// namespace); the next call reads the system's list again.
+void safeAllInterfacesInvalidate();
+// How often the system's list has been read (diagnostics).
+quint64 safeAllInterfacesReadCount();
+
+// Time limits of the client functions. The defaults are the product's; tests
+// shorten them.
+struct SnmpClientTimings {
+    int connectMs = 1000;   // v1: socket connect
+    int replyMs = 3000;     // v1: reply
+    int v3TimeoutMs = 1000; // v3: one send's wait
+    int v3Retries = 2;      // v3: attempts after the first
+    int v3DiscoverPauseMs = 100;
+    int v3RequestPauseMs = 200;
+    int searchSettleMs = 1000;  // search: pause after a send
+    int searchReplyMs = 6000;   // search: wait for each further reply
+};
+void setSnmpClientTimings(const SnmpClientTimings& timings);
+SnmpClientTimings snmpClientTimings();
+
+// The "SNMP.API" category (snmpApiLog()) is declared in app/logtofile.h.
 
 // Network-wide printer search by broadcast and multicast (nothing calls it).
 using SnmpSearchCallback = std::function<void(const char* name, const char* serial,
