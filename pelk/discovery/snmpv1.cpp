@@ -327,7 +327,7 @@ void hexLines(TextOut& t, const unsigned char* b, int n) {
         char tmp[4];
         for (int i = 0; i < 16; ++i) {
             if (i == 8) {
-                hex += ' ';
+                hex += "  ";
                 chars += ' ';
             } else if (i && i % 2 == 0) {
                 hex += ' ';
