@@ -18,6 +18,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <memory>
 
 #ifndef PELK_SNMP_STORAGE_KEY_TEXT
@@ -40,6 +41,8 @@ QString g_keyText = QStringLiteral(PELK_SNMP_STORAGE_KEY_TEXT);
 
 QMutex g_errorMutex;
 
+std::atomic<AppSettingsManager::RandomSource> g_randomSource{&RAND_bytes};
+
 using EvpCtx = std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)>;
 
 // Enciphers a non-empty text; false (after a critical log line) when it cannot.
@@ -49,7 +52,7 @@ bool encipher(const QString& plain, QString* out) {
     data.append(QByteArray(pad, char(pad)));
 
     unsigned char iv[kBlock];
-    if (RAND_bytes(iv, kBlock) != 1) {
+    if (g_randomSource.load()(iv, kBlock) != 1) {
         qCCritical(snmpConfigLog, "SNMP 配置加密失败：无法生成随机 IV");
         return false;
     }
@@ -403,6 +406,10 @@ void AppSettingsManager::loadAllConfigsFromDisk() {
         count = g_snmpConfigs.size();
     }
     qCInfo(snmpConfigLog, "%s", qUtf8Printable(QStringLiteral("SNMP 配置加载完成，共%1台打印机").arg(count)));
+}
+
+void AppSettingsManager::setRandomSourceForTest(RandomSource source) {
+    g_randomSource.store(source ? source : &RAND_bytes);
 }
 
 void AppSettingsManager::clearCacheForTest() {

@@ -66,6 +66,9 @@ public:
 
     // Forgets the in-memory map (tests simulate a restart with it).
     void clearCacheForTest();
+    // Source of the initialisation vectors (RAND_bytes by default); tests make it fail.
+    using RandomSource = int (*)(unsigned char* buf, int num);
+    static void setRandomSourceForTest(RandomSource source);
 
 signals:
     void snmpConfigsCleaned(const QStringList& removedIPs);

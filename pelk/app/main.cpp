@@ -1,0 +1,159 @@
+// pelk: start-up, the single instance, QML registration and the event loop.
+#include "app/appsettingsmanager.h"
+#include "app/appstartup.h"
+#include "app/logtofile.h"
+#include "app/platforminfo.h"
+#include "app/singleapplicationhelper.h"
+#include "discovery/adddevice.h"
+#include "qml/qmlresources.h"
+#include "scan/filesaver.h"
+#include "scan/imageprocess.h"
+#include "scan/inkjetprinter.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QLocale>
+#include <QNetworkProxy>
+#include <QPalette>
+#include <QQmlApplicationEngine>
+#include <QQmlContext>
+#include <QQuickWindow>
+#include <QTimer>
+#include <QTranslator>
+#include <QUrl>
+
+#include <memory>
+
+namespace {
+
+// PELK_GRAB_WINDOW=<file.png>: save the main window once it has drawn, then quit
+// (how the tests see the window under a real X server).
+void grabWindowWhenShown(QQmlApplicationEngine& engine, const QString& pngPath) {
+    if (engine.rootObjects().isEmpty()) return;
+    auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+    if (!window) return;
+    // frameSwapped may come from the render thread, queued more than once.
+    auto done = std::make_shared<bool>(false);
+    QObject::connect(window, &QQuickWindow::frameSwapped, window, [window, pngPath, done] {
+        if (*done) return;
+        *done = true;
+        QTimer::singleShot(0, window, [window, pngPath] {
+            const bool ok = window->grabWindow().save(pngPath, "PNG");
+            tqlog("window grabbed to %s: %s\n", qUtf8Printable(pngPath), ok ? "ok" : "failed");
+            QCoreApplication::exit(ok ? 0 : 3);
+        });
+    });
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    // 1. Log handler first, so every later message reaches the log file.
+    const QByteArray logOverride = qgetenv("PELK_LOG_FILE");
+    if (logOverride.isEmpty()) {
+        LogToFile::sharedInstance()->installLogHandler();
+    } else {
+        const QFileInfo fi(QString::fromLocal8Bit(logOverride));
+        LogToFile::sharedInstance()->installLogHandler(fi.absolutePath(), fi.fileName());
+    }
+
+    // 2-4. The application object, with high-DPI scaling.
+    QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+    QApplication app(argc, argv);
+    QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
+    pelk_qml_init_resources();
+
+    // 5. Identity, also that of the settings store and the instance socket.
+    QCoreApplication::setOrganizationName(QStringLiteral("NewPELK"));
+    QCoreApplication::setApplicationName(QStringLiteral("NewPELK"));
+    QCoreApplication::setOrganizationDomain(QStringLiteral("YT"));
+    AppSettingsManager::ensurePrivateSettingsFile();
+
+    // 6. Every network client connects directly.
+    QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::NoProxy));
+
+    // 7-8. First UI locale and the application font.
+    const QStringList uiLanguages = QLocale::system().uiLanguages();
+    const QLocale firstLocale(uiLanguages.value(0));
+    const QFont font = chooseApplicationFont(firstLocale.name(), QApplication::font(), zhFontFamily());
+    tqlog("Font name %s\n", qUtf8Printable(font.family()));
+    QApplication::setFont(font);
+    tqlog("App font name: %s\n", qUtf8Printable(QApplication::font().defaultFamily()));
+
+    // 9. Text colour.
+    QPalette palette = QApplication::palette();
+    palette.setColor(QPalette::All, QPalette::Text, QColor(QStringLiteral("#32333C")));
+    QApplication::setPalette(palette);
+
+    // 10. Inkjet device interface.
+    InkjetPrinter::initSDK();
+
+    // 11. Single-instance guard; nothing listens yet.
+    SingleApplicationHelper guard;
+
+    // 12. Translation: one catalogue is always installed.
+    QTranslator translator;
+    loadUiTranslation(&translator, uiLanguages);
+    QCoreApplication::installTranslator(&translator);
+    tqlog("Success load translation file:%s", qUtf8Printable(translator.language()));
+
+    // 13-15. QML engine and the main address.
+    QQmlApplicationEngine engine;
+    const QUrl mainUrl(QStringLiteral("qrc:/qmlui/MainWindow.qml"));
+    if (argc <= 32) {
+        QObject::connect(
+            &engine, &QQmlApplicationEngine::objectCreated, &app,
+            [mainUrl](QObject* obj, const QUrl& objUrl) {
+                if (!obj && objUrl == mainUrl) QCoreApplication::exit(-1);
+            },
+            Qt::QueuedConnection);
+    }
+
+    // 16. Another instance runs: tell it to show itself and end.
+    const QString appName = QCoreApplication::applicationName();
+    if (!guard.registerApplication(appName, SingleApplicationHelper::UserOnly, 500)) {
+        guard.sendSecondApplicationArguments(appName, QStringLiteral("--show"), 500);
+        tqlog("There has been a same app running!");
+        return 0;
+    }
+
+    // 17. Brand variant of the pages.
+    engine.rootContext()->setContextProperty(QStringLiteral("OEM_BRAND"), QStringLiteral("RORERUZURIV"));
+
+    // 18. QML types, in their fixed order.
+    qmlRegisterType<AddDevice>("com.adddevice", 1, 0, "AddDevice");
+    qmlRegisterType<FileSaver>("pelk.filesaver", 1, 0, "FileSaver");
+    qmlRegisterType<PlatformInfo>("com.PlatformInfo", 1, 0, "PlatformInfo");
+
+    // 19. Image editor (lives until the process ends) and its provider (the engine owns it).
+    auto* imgProcess = new ImageProcess;
+    engine.rootContext()->setContextProperty(QStringLiteral("ImgProcess"), imgProcess);
+    engine.addImageProvider(QStringLiteral("EditImage"), imgProcess->imageProvider());
+
+    // 22. Settings store for the pages, with every stored SNMP setting loaded.
+    engine.rootContext()->setContextProperty(QStringLiteral("gAppSettingsM"), AppSettingsManager::instance());
+    AppSettingsManager::instance()->loadAllConfigsFromDisk();
+    qCInfo(snmpConfigLog, "SNMP 配置已自动加载，等待 QML 初始化");
+
+    // 23. A later start raises the window (through the device panel bridge once it exists).
+    QObject::connect(&guard, &SingleApplicationHelper::sigSecondApplicationArguments, &engine,
+                     [&engine](const QString& text) {
+                         tqlog("raise main window for: %s\n", qUtf8Printable(text));
+                         if (engine.rootObjects().isEmpty()) return;
+                         if (auto* w = qobject_cast<QQuickWindow*>(engine.rootObjects().first())) {
+                             w->show();
+                             w->raise();
+                             w->requestActivate();
+                         }
+                     });
+
+    // 24-25. Main window, then the command line (its handlers exist now).
+    engine.load(mainUrl);
+    guard.receiveComPara(QCoreApplication::arguments());
+
+    // 26.
+    if (engine.rootObjects().isEmpty()) return -1;
+    const QByteArray grab = qgetenv("PELK_GRAB_WINDOW");
+    if (!grab.isEmpty()) grabWindowWhenShown(engine, QString::fromLocal8Bit(grab));
+    return app.exec();
+}
