@@ -156,7 +156,7 @@ bool parseJobStream(const std::string& data, JobStream* job, std::string* error)
         std::string line = data.substr(pos, eol - pos);
         for (size_t i = 0; i < line.size(); ++i) {
             unsigned char c = static_cast<unsigned char>(line[i]);
-            if (c < 0x20 || c == 0x7f)
+            if (c < 0x20)
                 return fail(pos + i, "control byte " + std::to_string(c) + " inside PJL line \"" + rule.prefix + "...\"");
         }
         if (line.compare(0, std::strlen(rule.prefix), rule.prefix) != 0)

@@ -117,6 +117,13 @@ bool renderPage(const RasterSpec& spec, const PageSpec& page, uint32_t w, uint32
     case Pattern::Text:
         drawText(p, w, h, spec.xdpi, page.seed);
         break;
+    case Pattern::Plane:
+        if (page.plane.size() != p.size()) {
+            if (error) *error = "plane holds " + std::to_string(page.plane.size()) + " bytes, the page " + std::to_string(p.size());
+            return false;
+        }
+        p = page.plane;
+        break;
     case Pattern::Pbm: {
         Bitmap local;
         const Bitmap* b = &page.pbm;

@@ -17,6 +17,7 @@ enum class Pattern {
     GreyRamp,  // left to right from 0 to 255
     Noise,     // pseudo-random bytes
     Pbm,       // a one-bit image: black becomes `value`, white 0
+    Plane,     // the caller's own width x height bytes
 };
 
 struct PageSpec {
@@ -25,6 +26,7 @@ struct PageSpec {
     uint32_t seed = 1;      // Text and Noise
     std::string pbmPath;    // Pbm (or fill `pbm` directly)
     Bitmap pbm;
+    std::vector<uint8_t> plane;  // Plane
 };
 
 struct RasterSpec {
