@@ -542,8 +542,14 @@ std::vector<std::vector<uint8_t>> FrameSplitter::feed(const uint8_t* data, size_
         if (at != buffer_.begin()) {
             // Keep a tail that may be the start of a magic still on its way.
             auto end = at;
-            if (at == buffer_.end())
-                end = buffer_.end() - std::min<size_t>(3, buffer_.size());
+            if (at == buffer_.end()) {
+                for (size_t keep = std::min<size_t>(3, buffer_.size()); keep > 0; --keep) {
+                    if (std::equal(buffer_.end() - long(keep), buffer_.end(), kMagicBytes)) {
+                        end = buffer_.end() - long(keep);
+                        break;
+                    }
+                }
+            }
             if (end == buffer_.begin())
                 break;
             out.emplace_back(buffer_.begin(), end);
