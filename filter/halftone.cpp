@@ -25,29 +25,78 @@ bool usesPreload1200(int throughput, int xResolution)
     return xResolution == 1200 && (throughput == 35 || throughput == 40);
 }
 
+bool screenDot(HalftoneScreen::Rule rule, unsigned v, unsigned T)
+{
+    switch (rule) {
+    case HalftoneScreen::kDotWhenGreater:
+        return v > T;
+    case HalftoneScreen::kDotWhenAtLeast:
+        return v >= T;
+    case HalftoneScreen::kDotWhenAtMost:
+        return T >= v;
+    }
+    return false;
+}
+
 namespace {
 
-// Every rule as "v > t, then maybe inverted": v >= T is v > T - 1 (T is at
-// least 1), T >= v is not (v > T).
+// The screen brought to one test per cell on the raw page byte v:
+// a dot when (v > k) XOR invert. The pixel map (monotone: toner save, the
+// preload curve) is folded into k, so the page needs no pass of its own.
 struct Tile {
-    std::vector<uint8_t> t;  // size x size thresholds, biased by 0x80 for signed compares
     unsigned size = 0;
-    uint8_t invert = 0;
+    std::vector<uint8_t> k;       // biased by 0x80 for signed byte compares
+    std::vector<uint8_t> invert;  // 0x00 or 0xFF per cell
+    std::vector<uint8_t> padBits; // per row: the bits of a row of padding
+    bool folded = true;           // false: the map is not monotone, apply it per pixel
 };
 
-Tile makeTile(const HalftoneScreen& s)
+// Finds (k, invert) with dot(v) == ((v > k) != invert) for all v, if there is one.
+bool foldCell(const bool dot[256], uint8_t* k, bool* invert)
+{
+    // dot is "v > k" (a step up, possibly never) or its negation (a step down, possibly always).
+    const bool inv = dot[0];
+    int firstChange = 256;
+    for (int v = 1; v < 256; ++v) {
+        if (dot[v] != inv) {
+            firstChange = v;
+            break;
+        }
+    }
+    for (int v = firstChange; v < 256; ++v) {
+        if (dot[v] == inv)
+            return false;
+    }
+    *k = static_cast<uint8_t>(firstChange - 1);  // 255 when it never changes
+    *invert = inv;
+    return true;
+}
+
+Tile makeTile(const HalftoneScreen& s, const uint8_t* map, uint8_t pad)
 {
     Tile tile;
-    tile.size = s.size;
-    tile.invert = s.rule == HalftoneScreen::kDotWhenAtMost ? 0xFF : 0x00;
-    tile.t.resize(static_cast<size_t>(s.size) * s.size);
-    for (size_t i = 0; i < tile.t.size(); ++i) {
-        unsigned T = s.matrix[i];
-        if (T > 255)
-            T = 255;
-        if (s.rule == HalftoneScreen::kDotWhenAtLeast)
-            T = T ? T - 1 : 0;  // v >= 0 always holds; v > 0 is the nearest a byte can say
-        tile.t[i] = static_cast<uint8_t>(T ^ 0x80);
+    const unsigned S = s.size;
+    tile.size = S;
+    tile.k.resize(static_cast<size_t>(S) * S);
+    tile.invert.resize(tile.k.size());
+    tile.padBits.assign(static_cast<size_t>(S) * S / 8, 0);
+    bool dot[256];
+    for (size_t i = 0; i < tile.k.size(); ++i) {
+        const unsigned T = s.matrix[i];
+        for (int v = 0; v < 256; ++v)
+            dot[v] = screenDot(s.rule, map && tile.folded ? map[v] : static_cast<unsigned>(v), T);
+        uint8_t k = 0;
+        bool inv = false;
+        if (!foldCell(dot, &k, &inv)) {
+            // Cannot happen for the maps in use; start again without folding.
+            tile.folded = false;
+            i = static_cast<size_t>(-1);
+            continue;
+        }
+        tile.k[i] = static_cast<uint8_t>(k ^ 0x80);
+        tile.invert[i] = inv ? 0xFF : 0x00;
+        if (screenDot(s.rule, pad, T))
+            tile.padBits[i / 8] |= static_cast<uint8_t>(0x80 >> (i % 8));
     }
     return tile;
 }
@@ -69,51 +118,72 @@ struct BitReverse {
 };
 const BitReverse kReverse;
 
-// Sixteen pixels against sixteen thresholds: two output bytes.
-inline void group16(const uint8_t* v, const uint8_t* t, uint8_t invert, uint8_t* out)
+// Sixteen pixels against sixteen cells: two output bytes.
+inline void group16(const uint8_t* v, const uint8_t* k, const uint8_t* inv, uint8_t* out)
 {
 #ifdef __SSE2__
     const __m128i bias = _mm_set1_epi8(static_cast<char>(0x80));
     const __m128i pv = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(v)), bias);
-    const __m128i pt = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t));
-    const unsigned m = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpgt_epi8(pv, pt)));
-    out[0] = kReverse.r[m & 0xFF] ^ invert;
-    out[1] = kReverse.r[m >> 8] ^ invert;
+    const __m128i pk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(k));
+    const __m128i pi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(inv));
+    const unsigned m = static_cast<unsigned>(_mm_movemask_epi8(_mm_xor_si128(_mm_cmpgt_epi8(pv, pk), pi)));
+    out[0] = kReverse.r[m & 0xFF];
+    out[1] = kReverse.r[m >> 8];
 #else
     for (int half = 0; half < 2; ++half) {
         unsigned byte = 0;
-        for (int k = 0; k < 8; ++k) {
-            const int i = half * 8 + k;
-            byte = byte << 1 | (static_cast<int8_t>(v[i] ^ 0x80) > static_cast<int8_t>(t[i]) ? 1u : 0u);
+        for (int b = 0; b < 8; ++b) {
+            const int i = half * 8 + b;
+            const bool gt = static_cast<int8_t>(v[i] ^ 0x80) > static_cast<int8_t>(k[i]);
+            byte = byte << 1 | ((gt != (inv[i] != 0)) ? 1u : 0u);
         }
-        out[half] = static_cast<uint8_t>(byte) ^ invert;
+        out[half] = static_cast<uint8_t>(byte);
     }
 #endif
 }
 
 }  // namespace
 
-void halftonePage(const uint8_t* page, unsigned width, unsigned height, unsigned alignedWidth, uint8_t pad,
-                  const HalftoneScreen& screen, uint8_t* bits)
+void halftonePage(const uint8_t* page, unsigned width, unsigned height, unsigned alignedWidth,
+                  const uint8_t* pixelMap, uint8_t pad, const HalftoneScreen& screen, uint8_t* bits)
 {
-    const Tile tile = makeTile(screen);
+    const Tile tile = makeTile(screen, pixelMap, pad);
     const unsigned S = tile.size;  // 32 or 64: a whole number of 16-pixel groups
     const size_t outStride = alignedWidth / 8;
     const unsigned fullGroups = width / 16;
-    uint8_t edge[16];
+    const bool mapPerPixel = pixelMap && !tile.folded;
+    std::vector<uint8_t> mapped(mapPerPixel ? width : 0);
+    uint8_t edge[16] = {};
     for (unsigned y = 0; y < height; ++y) {
         const uint8_t* src = page + static_cast<size_t>(y) * width;
-        const uint8_t* row = tile.t.data() + static_cast<size_t>(y % S) * S;
+        if (mapPerPixel) {
+            for (unsigned x = 0; x < width; ++x)
+                mapped[x] = pixelMap[src[x]];
+            src = mapped.data();
+        }
+        const size_t rowStart = static_cast<size_t>(y % S) * S;
+        const uint8_t* k = tile.k.data() + rowStart;
+        const uint8_t* inv = tile.invert.data() + rowStart;
+        const uint8_t* padRow = tile.padBits.data() + rowStart / 8;
         uint8_t* out = bits + y * outStride;
         unsigned x = 0;
         for (unsigned g = 0; g < fullGroups; ++g, x += 16)
-            group16(src + x, row + x % S, tile.invert, out + x / 8);
+            group16(src + x, k + x % S, inv + x % S, out + x / 8);
         for (; x < alignedWidth; x += 16) {
-            // The group at the right edge and the padding columns after it.
-            std::memset(edge, pad, sizeof edge);
-            if (x < width)
-                std::memcpy(edge, src + x, width - x);
-            group16(edge, row + x % S, tile.invert, out + x / 8);
+            // The group at the right edge, then whole groups of padding.
+            const unsigned real = x < width ? width - x : 0;
+            const uint8_t* padBits = padRow + (x % S) / 8;
+            if (real == 0) {
+                out[x / 8] = padBits[0];
+                out[x / 8 + 1] = padBits[1];
+                continue;
+            }
+            std::memcpy(edge, src + x, real);
+            uint8_t two[2];
+            group16(edge, k + x % S, inv + x % S, two);
+            const unsigned realMask = 0xFFFFu << (16 - real);
+            out[x / 8] = static_cast<uint8_t>((two[0] & (realMask >> 8)) | (padBits[0] & ~(realMask >> 8)));
+            out[x / 8 + 1] = static_cast<uint8_t>((two[1] & realMask) | (padBits[1] & ~realMask));
         }
     }
 }

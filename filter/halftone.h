@@ -26,6 +26,10 @@ bool usesPreload1200(int throughput, int xResolution);
 
 // Halftones `height` lines of `width` bytes (stride `width`) into a 1-bit page
 // of alignedWidth / 8 bytes per line, most significant bit first, 1 for a dot.
-// Columns from width to alignedWidth take the value `pad`.
-void halftonePage(const uint8_t* page, unsigned width, unsigned height, unsigned alignedWidth, uint8_t pad,
-                  const HalftoneScreen& screen, uint8_t* bits);
+// Each page byte v is taken as pixelMap[v] (null: as it is); the columns from
+// width to alignedWidth are the value `pad`, not mapped.
+void halftonePage(const uint8_t* page, unsigned width, unsigned height, unsigned alignedWidth,
+                  const uint8_t* pixelMap, uint8_t pad, const HalftoneScreen& screen, uint8_t* bits);
+
+// Whether the screen makes a dot for the value v at threshold T.
+bool screenDot(HalftoneScreen::Rule rule, unsigned v, unsigned T);

@@ -106,16 +106,31 @@ int planPage(PrintOptions* o, const RasterPage& p)
 
 namespace {
 
+// The neutral tone table only keeps full black off the screens' last level.
+bool toneIsNeutral(const uint8_t tone[256])
+{
+    for (int i = 0; i < 256; ++i) {
+        if (tone[i] != (i < 254 ? i : 254))
+            return false;
+    }
+    return true;
+}
+
 // dst[i] = tone[src[i]] for the raster bytes there are, white after them.
 inline void tonedCopy(uint8_t* dst, size_t count, const uint8_t* src, size_t srcFrom, size_t srcLength,
-                      const uint8_t tone[256])
+                      const uint8_t tone[256], bool neutral)
 {
     size_t have = srcFrom < srcLength ? srcLength - srcFrom : 0;
     if (have > count)
         have = count;
     const uint8_t* s = src + srcFrom;
-    for (size_t i = 0; i < have; ++i)
-        dst[i] = tone[s[i]];
+    if (neutral) {
+        for (size_t i = 0; i < have; ++i)
+            dst[i] = s[i] < 254 ? s[i] : 254;
+    } else {
+        for (size_t i = 0; i < have; ++i)
+            dst[i] = tone[s[i]];
+    }
     std::memset(dst + have, 0, count - have);
 }
 
@@ -127,6 +142,7 @@ unsigned storePageLines(const PrintOptions& o, const RasterPage& p, int shift, c
     const size_t b = p.bitsPerPixel / 8;
     const size_t bpl = static_cast<size_t>(o.bytesPerLine);
     const unsigned wanted = pageBuffer && bpl ? static_cast<unsigned>(o.height) : 0;
+    const bool neutral = toneIsNeutral(tone);
     unsigned stored = 0;
     for (unsigned y = 0; y < p.height; ++y) {
         if (!source(line, p.bytesPerLine))
@@ -135,12 +151,12 @@ unsigned storePageLines(const PrintOptions& o, const RasterPage& p, int shift, c
             continue;  // read and dropped
         uint8_t* dst = pageBuffer + static_cast<size_t>(stored) * bpl;
         if (shift <= 0) {
-            tonedCopy(dst, bpl, line, static_cast<size_t>(-shift) * b, p.bytesPerLine, tone);
+            tonedCopy(dst, bpl, line, static_cast<size_t>(-shift) * b, p.bytesPerLine, tone, neutral);
         } else {
             // White comes in on the left, the right part is dropped.
             const size_t lead = static_cast<size_t>(shift) * b;
             std::memset(dst, 0, lead);
-            tonedCopy(dst + lead, bpl - lead, line, 0, p.bytesPerLine, tone);
+            tonedCopy(dst + lead, bpl - lead, line, 0, p.bytesPerLine, tone, neutral);
         }
         ++stored;
     }

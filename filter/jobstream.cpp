@@ -262,25 +262,19 @@ bool sendPageData(uint8_t* pageBuffer, int pageNumber, ByteSink& out, const Prin
     }
     const unsigned W = static_cast<unsigned>(o.width);
     const unsigned H = static_cast<unsigned>(o.height);
-    const size_t pixels = static_cast<size_t>(W) * H;
 
     if (pageNumber >= 3 && o.firstPageSimplex == 1 && o.duplex == 1)
         rotate180(pageBuffer, W, H);
     debugLog("== Page %d Data ==\n", pageNumber);
 
+    // Toner save and the 1200-dpi curve are pixel maps; the halftone applies them
+    // as it reads the page.
     const bool preload = usesPreload1200(o.throughput, o.xResolution);
-    if (o.tonerSave == 1 && !preload) {
-        for (size_t i = 0; i < pixels; ++i)
-            pageBuffer[i] >>= 1;
-    } else if (preload) {
-        // Toner save and the preload curve in one pass.
-        uint8_t map[256];
-        for (int v = 0; v < 256; ++v) {
-            const int saved = o.tonerSave == 1 ? v >> 1 : v;
-            map[v] = static_cast<uint8_t>(preload_1200[255 - saved]);
-        }
-        for (size_t i = 0; i < pixels; ++i)
-            pageBuffer[i] = map[pageBuffer[i]];
+    uint8_t map[256];
+    const bool mapped = o.tonerSave == 1 || preload;
+    for (int v = 0; v < 256; ++v) {
+        const int saved = o.tonerSave == 1 ? v >> 1 : v;
+        map[v] = static_cast<uint8_t>(preload ? preload_1200[255 - saved] : saved);
     }
 
     debugLog("== Halftone begin ==\n");
@@ -303,7 +297,7 @@ bool sendPageData(uint8_t* pageBuffer, int pageNumber, ByteSink& out, const Prin
     } else if (o.throughput != 35 && o.throughput != 40) {
         debugLog("Use 26ppm\n");
     }
-    halftonePage(pageBuffer, W, H, w, preload ? 255 : 0, screen, bits.get());
+    halftonePage(pageBuffer, W, H, w, mapped ? map : nullptr, preload ? 255 : 0, screen, bits.get());
     debugLog("==Halftone end==\n");
 
     size_t reserve = bitBytes;
