@@ -5,18 +5,52 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
-#include <QMutexLocker>
 #include <QPixmap>
 #include <QSaveFile>
 #include <QThread>
 #include <QTransform>
-#include <QtConcurrent>
+
+#include <QThreadPool>
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 
 namespace {
+
+// Work handed to Qt's global pool is also handed over through this mutex:
+// Qt's own queue is not visible to ThreadSanitizer, a std::mutex is, so the
+// sanitizer build sees the order that the pool already guarantees.
+std::mutex gHandOff;
+
+void handOff()
+{
+    std::lock_guard<std::mutex> lock(gHandOff);
+}
+
+template <typename F>
+class PoolTask : public QRunnable {
+public:
+    explicit PoolTask(F f) : mF(std::move(f)) {}
+    void run() override
+    {
+        handOff();
+        mF();
+    }
+
+private:
+    F mF;
+};
+
+template <typename F>
+void startPooled(F f)
+{
+    auto* task = new PoolTask<F>(std::move(f));
+    handOff();
+    QThreadPool::globalInstance()->start(task);
+}
 
 inline int clampByte(float f)
 {
@@ -31,15 +65,25 @@ void forRowRanges(int rows, int minPerTask, const std::function<void(int, int)>&
 {
     const int n = std::max(1, QThread::idealThreadCount());
     const int k = std::max(minPerTask, rows / n);
-    QVector<QFuture<void>> tasks;
-    tasks.reserve(n);
+    std::mutex m;
+    std::condition_variable cv;
+    int running = 0;
     for (int t = 0; t < n; ++t) {
         const int first = std::min(rows, t * k);
         const int last = (t == n - 1) ? rows : std::min(rows, (t + 1) * k);
         if (first >= last) continue;
-        tasks.append(QtConcurrent::run([=] { body(first, last); }));
+        {
+            std::lock_guard<std::mutex> l(m);
+            ++running;
+        }
+        startPooled([&, first, last] {
+            body(first, last);
+            std::lock_guard<std::mutex> l(m);
+            if (--running == 0) cv.notify_all();
+        });
     }
-    for (auto& f : tasks) f.waitForFinished();
+    std::unique_lock<std::mutex> l(m);
+    cv.wait(l, [&] { return running == 0; });
 }
 
 } // namespace
@@ -60,25 +104,25 @@ QPixmap ImageProvider::requestPixmap(const QString&, QSize*, const QSize&)
 
 QImage ImageProvider::previewImage() const
 {
-    QMutexLocker l(&mLock);
+    std::lock_guard<std::mutex> l(mLock);
     return mPreviewImage.copy();
 }
 
 QImage ImageProvider::baseImage() const
 {
-    QMutexLocker l(&mLock);
+    std::lock_guard<std::mutex> l(mLock);
     return mBaseImage;
 }
 
 void ImageProvider::setBaseImage(const QImage& image)
 {
-    QMutexLocker l(&mLock);
+    std::lock_guard<std::mutex> l(mLock);
     mBaseImage = image;
 }
 
 void ImageProvider::setPreviewImage(const QImage& image)
 {
-    QMutexLocker l(&mLock);
+    std::lock_guard<std::mutex> l(mLock);
     mPreviewImage = image;
 }
 
@@ -244,8 +288,17 @@ void ImageProcess::save()
     }
     mSaving = true;
     emit saveStarted();
-    const SaveSnapshot s = snapshot();
-    mSaveWatcher->setFuture(QtConcurrent::run([s] { return processAndSave(s); }));
+    // The task works on a copy of the path, sizes, edits and values taken now;
+    // edits made while it runs stay with the editor.
+    QFutureInterface<bool> result;
+    result.reportStarted();
+    mSaveWatcher->setFuture(result.future());
+    startPooled([result, s = snapshot()]() mutable {
+        const bool ok = processAndSave(s);
+        result.reportResult(ok);
+        handOff();
+        result.reportFinished();
+    });
 }
 
 QImage ImageProcess::renderFullSize(const SaveSnapshot& s, QString* error)
@@ -311,6 +364,7 @@ bool ImageProcess::processAndSave(const SaveSnapshot& s)
 
 void ImageProcess::onSaveFinished()
 {
+    handOff();
     const bool result = mSaveWatcher->future().result();
     mSaving = false;
     qDebug() << "Save finished, success:" << result;

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QFutureWatcher>
-#include <QMutex>
 #include <QObject>
 #include <QQuickImageProvider>
 #include <QRect>
@@ -9,6 +8,8 @@
 #include <QString>
 #include <QVector>
 #include <QImage>
+
+#include <mutex>
 
 // Preview of the page being edited, shown by QML as "image://EditImage".
 // QML may ask for it from its image-loading thread, so access is locked.
@@ -26,7 +27,7 @@ public:
     void setPreviewImage(const QImage& image);
 
 private:
-    mutable QMutex mLock;
+    mutable std::mutex mLock;
     QImage mPreviewImage;
     QImage mBaseImage;
     QSize mMaxSize{1000, 1000};
