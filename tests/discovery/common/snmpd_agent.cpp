@@ -73,7 +73,23 @@ bool SnmpdAgent::startOnLoopback(std::string* error) {
 
 bool SnmpdAgent::startInNamespace(const testsupport::NetnsPair& pair, std::string* error) {
     port_ = 161;
-    return start("udp:161,udp6:161", &pair, error);
+    if (!start("udp:161,udp6:161", &pair, error)) return false;
+    // The first exchange over a fresh link waits for neighbour discovery; let
+    // net-snmp's own client make it, so the tests' waits can stay short.
+    for (const std::string& target : {std::string("udp:") + testsupport::NetnsPair::kPrinter4 + ":161",
+                                     std::string("udp6:[") + testsupport::NetnsPair::kPrinter6 + "]:161"}) {
+        testsupport::CommandOptions o;
+        o.env = {{"MIBS", ""}, {"MIBDIRS", "/nonexistent"}};
+        o.timeoutMs = 10000;
+        auto r = pair.runIn(pair.client(), {"snmpget", "-v1", "-c", kCommunity, "-t", "3", "-r", "1", target,
+                                            ".1.3.6.1.2.1.1.3.0"}, o);
+        if (r.exitCode != 0) {
+            if (error) *error = "agent not reachable at " + target + ": " + r.err;
+            stop();
+            return false;
+        }
+    }
+    return true;
 }
 
 bool SnmpdAgent::start(const std::string& listen, const testsupport::NetnsPair* pair,

@@ -1,0 +1,235 @@
+// The SNMP client functions inside a pair of network namespaces: the client
+// code runs on a thread in the client namespace, snmpd answers on port 161 in
+// the printer namespace. Needs root.
+#include "netns.h"
+#include "qt_print.h"
+#include "snmpd_agent.h"
+
+#include "app/appsettingsmanager.h"
+#include "discovery/snmp.h"
+#include "discovery/snmpv3_lite.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+using namespace snmptest;
+using testsupport::NetnsPair;
+
+namespace {
+
+const char* kPrinter = NetnsPair::kPrinter4;
+
+class SnmpClient : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string why;
+        if (!NetnsPair::available(&why)) GTEST_SKIP() << why;
+        if (!SnmpdAgent::available(&why)) GTEST_SKIP() << why;
+        ASSERT_TRUE(pair.create(&why)) << why;
+        SnmpClientTimings t;
+        t.replyMs = 500;
+        t.v3TimeoutMs = 400;
+        t.v3Retries = 0;
+        t.v3DiscoverPauseMs = 0;
+        t.v3RequestPauseMs = 0;
+        setSnmpClientTimings(t);
+        AppSettingsManager::instance()->removeSnmpConfigForPrinter(kPrinter);
+        AppSettingsManager::instance()->removeSnmpConfigForPrinter(NetnsPair::kPrinter6);
+    }
+    void startAgent() {
+        std::string why;
+        ASSERT_TRUE(agent.startInNamespace(pair, &why)) << why;
+    }
+    // Runs fn on a thread inside the client namespace.
+    void inClient(const std::function<void()>& fn) {
+        ASSERT_TRUE(pair.runOnThreadIn(pair.client(), [&] {
+            safeAllInterfacesInvalidate();
+            fn();
+        }));
+    }
+    int deviceId(const char* ip, std::vector<char>& buf) {
+        int r = -2;
+        std::string text(ip);
+        inClient([&] { r = snmp_get_deviceid(&text[0], buf.data(), static_cast<int>(buf.size())); });
+        return r;
+    }
+
+    NetnsPair pair;
+    SnmpdAgent agent;
+};
+
+}  // namespace
+
+TEST_F(SnmpClient, DeviceIdAndObjectIdFillTheirSlotsOverV1ForEitherAddressFamily) {
+    startAgent();
+    for (const char* ip : {NetnsPair::kPrinter4, NetnsPair::kPrinter6}) {
+        std::vector<char> buf(2048, 'x');
+        ASSERT_EQ(deviceId(ip, buf), 0) << ip;
+        EXPECT_STREQ(buf.data(), kDeviceId) << ip;
+        EXPECT_STREQ(buf.data() + 1024, kSysObjectId) << ip;
+        EXPECT_EQ(buf[1023], '\0');
+        EXPECT_EQ(buf[2047], '\0');
+        EXPECT_EQ(buf[std::strlen(kDeviceId) + 1], '\0') << "the rest of a slot is zero";
+    }
+}
+
+TEST_F(SnmpClient, StoredSettingsChooseV3OrTheCommunity) {
+    startAgent();
+    struct Case {
+        const char* what;
+        int version;
+        const char* community;
+        int level;
+        const char* user;
+        const char* auth;
+        const char* priv;
+        int result;
+    } cases[] = {
+        {"v3 SHA-256 with AES", 1, "", 3, kUserSha256Priv, kAuthPass, kPrivPass, 0},
+        {"v3 SHA-256 without privacy", 1, "", 1, kUserSha256Auth, kAuthPass, "", 0},
+        {"v3 without authentication", 1, "", 0, kUserNoAuth, "", "", 0},
+        {"v3 wrong pass phrase", 1, "", 3, kUserSha256Priv, "wrongpass1", kPrivPass, -1},
+        // The client always speaks SHA-256, so a SHA-1 user is not reached.
+        {"v3 SHA-1 user", 1, "", 3, kUserSha1Priv, kAuthPass, kPrivPass, -1},
+        {"version 1 without a user falls back to v1 with the stored community", 1, "private", 3, "", "", "", -1},
+        {"v1 with the agent's community", 0, "public", 0, "", "", "", 0},
+        {"v1 with another community", 0, "private", 0, "", "", "", -1},
+    };
+    for (const Case& c : cases) {
+        AppSettingsManager::instance()->updateSnmpConfigForPrinter(kPrinter, c.version, c.community, c.level, c.user,
+                                                                   c.auth, c.priv);
+        std::vector<char> buf(2048, 'x');
+        EXPECT_EQ(deviceId(kPrinter, buf), c.result) << c.what;
+        if (c.result == 0) {
+            EXPECT_STREQ(buf.data(), kDeviceId) << c.what;
+            EXPECT_STREQ(buf.data() + 1024, kSysObjectId) << c.what << ": dotted over v3 as over v1";
+        }
+    }
+}
+
+TEST_F(SnmpClient, LongDeviceIdIsCutToItsSlot) {
+    const std::string longId = "MFG:Example;MDL:Example M100;STS:" + std::string(1100, 'A') + ";";
+    agent.setDeviceId(longId);
+    startAgent();
+    std::vector<char> buf(2048, 'x');
+    ASSERT_EQ(deviceId(kPrinter, buf), 0);
+    EXPECT_EQ(std::string(buf.data()), longId.substr(0, 1023));
+    EXPECT_STREQ(buf.data() + 1024, kSysObjectId);
+}
+
+TEST_F(SnmpClient, OtherGettersReadTheirObjects) {
+    startAgent();
+    char model[64] = {}, oid[64] = {}, serial[64] = {};
+    int rm = -2, ro = -2, rs = -2;
+    inClient([&] {
+        rm = snmp_get_modelname(kPrinter, model, sizeof model);
+        ro = snmp_get_miboid(kPrinter, oid, sizeof oid);
+        rs = snmp_get_SN(kPrinter, serial, sizeof serial);  // the agent has no serial number
+    });
+    EXPECT_EQ(rm, 0);
+    EXPECT_STREQ(model, kSysDescr);
+    EXPECT_EQ(ro, 0);
+    EXPECT_STREQ(oid, kSysObjectId);
+    EXPECT_EQ(rs, -1);
+    // Over v3 a missing object arrives as an empty value.
+    AppSettingsManager::instance()->updateSnmpConfigForPrinter(kPrinter, 1, "", 3, kUserSha256Priv, kAuthPass, kPrivPass);
+    std::memset(serial, 'x', sizeof serial);
+    inClient([&] { rs = snmp_get_SN(kPrinter, serial, sizeof serial); });
+    EXPECT_EQ(rs, 0);
+    EXPECT_STREQ(serial, "");
+}
+
+TEST_F(SnmpClient, CallsThatCannotSucceedReturnMinusOne) {
+    startAgent();
+    const char* two[] = {kDeviceIdOid, kSysObjectIdOid, nullptr};
+    const char* none[] = {nullptr};
+    struct Case {
+        const char* what;
+        const char* ip;
+        const char** oids;
+        int length;
+    } cases[] = {
+        {"no printer at that address", "198.51.100.3", two, 2048},
+        {"not an address", "printer.example", two, 2048},
+        {"no object ids", kPrinter, none, 2048},
+        {"less than a byte per slot", kPrinter, two, 1},
+        {"a missing object", kPrinter, nullptr, 2048},
+    };
+    const char* missing[] = {kSysDescrOid, "1.3.6.1.4.1.99999.42.0", nullptr};
+    for (const Case& c : cases) {
+        std::vector<char> buf(2048, 'x');
+        int r = -2;
+        inClient([&] { r = snmp_get(c.ip, buf.data(), c.length, c.oids ? c.oids : missing); });
+        EXPECT_EQ(r, -1) << c.what;
+        if (c.length == 1) {
+            EXPECT_EQ(buf[0], 'x') << "nothing written";
+        }
+    }
+    char buf[16];
+    EXPECT_EQ(snmp_get(nullptr, buf, sizeof buf, two), -1);
+    EXPECT_EQ(snmp_get(kPrinter, nullptr, 16, two), -1);
+    EXPECT_EQ(snmp_get(kPrinter, buf, sizeof buf, nullptr), -1);
+    EXPECT_EQ(snmp_get_deviceid(nullptr, buf, sizeof buf), -1);
+    EXPECT_EQ(snmp_get_modelname(kPrinter, nullptr, 16), -1);
+    agent.stop();
+    std::vector<char> after(2048);
+    EXPECT_EQ(deviceId(kPrinter, after), -1) << "stopped agent";
+}
+
+TEST_F(SnmpClient, EngineFindsLocalAddressesToSuitTheTarget) {
+    startAgent();
+    // Global IPv6 from the address of the same leading group, link-local with its scope.
+    ASSERT_TRUE(pair.ip(pair.client(), {"-6", "addr", "add", "fe80::1/64", "dev", NetnsPair::kClientIf, "nodad"}));
+    ASSERT_TRUE(pair.ip(pair.printer(), {"-6", "addr", "add", "fe80::2/64", "dev", NetnsPair::kPrinterIf, "nodad"}));
+    for (const QString& host : {QString(NetnsPair::kPrinter6), QString("fe80::2%25") + NetnsPair::kClientIf, QString(kPrinter)}) {
+        bool ok = false;
+        QStringList results;
+        QString error;
+        inClient([&] {
+            snmpv3_lite e;
+            e.setAgent(host, 161);
+            e.setUser(kUserSha256Priv);
+            e.setAuthPassword(kAuthPass);
+            e.setPrivPassword(kPrivPass);
+            e.setSecurityLevel(SNMPV3_AUTH_PRIV);
+            e.setAuthProtocol(SNMPV3_AUTH_SHA256);
+            e.setTimeout(400);
+            e.setRetries(0);
+            e.setOID(kDeviceIdOid);
+            ok = e.work();
+            results = e.getResults();
+            error = e.lastError();
+        });
+        EXPECT_TRUE(ok) << host.toStdString() << ": " << error.toStdString();
+        EXPECT_EQ(results, QStringList{kDeviceId}) << host.toStdString();
+    }
+    // With the only usable interface down nothing is sent.
+    ASSERT_TRUE(pair.ip(pair.client(), {"link", "set", NetnsPair::kClientIf, "down"}));
+    int code = 0;
+    QString text;
+    inClient([&] {
+        snmpv3_lite e;
+        e.setAgent(kPrinter, 161);
+        e.setUser(kUserNoAuth);
+        e.setOID(kSysDescrOid);
+        e.setRetries(0);
+        e.setTimeout(100);
+        e.work();
+        code = e.lastErrorCode();
+        text = e.lastError();
+    });
+    EXPECT_EQ(code, 4);
+    EXPECT_EQ(text, "没有找到匹配的本地网络接口");
+}
+
+TEST(SnmpInterfaceCache, TwoCallsInARowReadTheSystemListOnce) {
+    safeAllInterfacesInvalidate();
+    const quint64 before = safeAllInterfacesReadCount();
+    const auto a = safeAllInterfaces();
+    const auto b = safeAllInterfaces();
+    EXPECT_EQ(safeAllInterfacesReadCount() - before, 1u);
+    EXPECT_EQ(a.size(), b.size());
+}
