@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "devsim_server.h"
+#include "devsim_snmp.h"
 
 namespace {
 
@@ -34,6 +35,8 @@ void usage()
         "  --fault SPEC       CMD/SUB:KIND[=ARG][*TIMES], SUB may be '*';\n"
         "                     KIND: status=CODE silence late=MS split=N,N.. short=N\n"
         "                     magic type echo busy=COUNT reset\n"
+        "  --snmp-port P      also answer SNMP v1/v2c gets on UDP port P (161 needs root)\n"
+        "  --community C      SNMP community (default public)\n"
         "  --device-id        print the device ID and exit\n"
         "  --quiet            print no frames\n");
 }
@@ -111,6 +114,8 @@ int main(int argc, char** argv)
 {
     std::vector<std::string> addresses;
     int port = 9100;
+    int snmpPort = -1;
+    std::string community = "public";
     bool quiet = false, printId = false;
     std::string version = "V2.1.3", accessCode, adminCode, model, serial, statusHex;
     int toner = -1, drum = -1, printerStatus = -1;
@@ -133,6 +138,8 @@ int main(int argc, char** argv)
         if (a == "--address") addresses.push_back(next());
         else if (a == "--port") port = std::atoi(next().c_str());
         else if (a == "--version") version = next();
+        else if (a == "--snmp-port") snmpPort = std::atoi(next().c_str());
+        else if (a == "--community") community = next();
         else if (a == "--access-code") accessCode = next();
         else if (a == "--admin-code") adminCode = next();
         else if (a == "--model") model = next();
@@ -184,6 +191,7 @@ int main(int argc, char** argv)
     if (printerStatus >= 0) status.printerStatus(uint8_t(printerStatus));
 
     std::vector<std::unique_ptr<devsim::SimulatedDevice>> devices;
+    std::vector<std::unique_ptr<devsim::SnmpAgent>> agents;
     for (const auto& address : addresses) {
         auto dev = std::make_unique<devsim::SimulatedDevice>();
         devsim::DeviceCore& core = dev->core();
@@ -225,6 +233,20 @@ int main(int argc, char** argv)
             return 1;
         }
         std::printf("listening on %s:%u\n", address.c_str(), dev->port());
+        if (snmpPort >= 0) {
+            auto agent = std::make_unique<devsim::SnmpAgent>(&core);
+            agent->setCommunity(community);
+            if (!model.empty())
+                agent->setSysDescr(model);
+            if (!serial.empty())
+                agent->setSerialNumber(serial);
+            if (!agent->start(address, uint16_t(snmpPort), &err)) {
+                std::fprintf(stderr, "devsim: snmp: %s\n", err.c_str());
+                return 1;
+            }
+            std::printf("snmp on %s:%u\n", address.c_str(), agent->port());
+            agents.push_back(std::move(agent));
+        }
         std::fflush(stdout);
         devices.push_back(std::move(dev));
     }
@@ -233,6 +255,8 @@ int main(int argc, char** argv)
     std::signal(SIGTERM, on_signal);
     while (!g_stop)
         pause();
+    for (auto& a : agents)
+        a->stop();
     for (auto& d : devices)
         d->stop();
     return 0;

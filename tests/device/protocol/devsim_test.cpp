@@ -4,6 +4,7 @@
 
 #include "devsim_core.h"
 #include "devsim_status.h"
+#include "devsim_usb.h"
 
 namespace {
 
@@ -151,6 +152,42 @@ TEST(DeviceId, carriesTheStatusRecordAsBase64AndHasAUsbLengthPrefix)
     EXPECT_EQ((block[0] << 8) | block[1], int(id.size() + 2));
     auto bare = usb_device_id_block(id, false);
     EXPECT_EQ((bare[0] << 8) | bare[1], int(id.size()));
+}
+
+TEST(UsbEndpoint, controlTransfersReachTheCommandPathAndTheDeviceId)
+{
+    DeviceCore core;
+    core.setVersionText("V1.9");
+    core.setDeviceIdFields({{"MDL", "SIM"}});
+    core.setDeviceIdHasStatus(false);
+    UsbControlEndpoint usb(&core);
+    auto get = request(263, 0, {});
+    uint8_t in[64] = {};
+
+    EXPECT_EQ(usb.controlTransfer(0xC1, 0, 0, 0, in, 12), UsbControlEndpoint::kErrorTimeout)
+        << "nothing to say before a request";
+    EXPECT_EQ(usb.controlTransfer(0x41, 0x4D, 0x3C2B, 0, get.data(), uint16_t(get.size())), int(get.size()));
+    EXPECT_EQ(usb.controlTransfer(0xC1, 0, 0, 0, in, 64), 12);
+    EXPECT_EQ(in[8], kTypeData);
+
+    // A short buffer gets the first bytes; a new request drops an unread answer.
+    core.setFault(263, 0, Fault::busy(2, 7));
+    usb.controlTransfer(0x41, 0x4D, 0x3C2B, 0, get.data(), uint16_t(get.size()));
+    EXPECT_EQ(usb.pendingAnswers(), 3);
+    usb.controlTransfer(0x41, 0x4D, 0x3C2B, 0, get.data(), uint16_t(get.size()));
+    EXPECT_EQ(usb.pendingAnswers(), 1);
+    EXPECT_EQ(usb.controlTransfer(0xC1, 0, 0, 0, in, 4), 4);
+
+    EXPECT_EQ(usb.controlTransfer(0xA1, 0, 1, 0, in, 64), 2 + 8);
+    EXPECT_EQ((in[0] << 8) | in[1], 10);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(in + 2), 8), "MDL:SIM;");
+
+    core.setFault(263, 0, Fault::reset());
+    EXPECT_EQ(usb.controlTransfer(0x41, 0x4D, 0x3C2B, 0, get.data(), uint16_t(get.size())),
+              UsbControlEndpoint::kErrorNoDevice);
+    EXPECT_EQ(usb.controlTransfer(0xA1, 0, 1, 0, in, 64), UsbControlEndpoint::kErrorNoDevice);
+    usb.reattach();
+    EXPECT_EQ(usb.controlTransfer(0x40, 1, 0, 0, in, 0), UsbControlEndpoint::kErrorPipe) << "unknown requests stall";
 }
 
 }  // namespace

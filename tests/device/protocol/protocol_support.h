@@ -3,13 +3,14 @@
 // pointed at a simulated device, a USB-style channel that hands frames to the
 // simulator core the way vendor control transfers do, and a sleeper that
 // records every wait instead of sleeping.
-#include <deque>
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "devsim_core.h"
 #include "devsim_server.h"
+#include "devsim_usb.h"
 #include "device/deviceio.h"
 #include "device/netio.h"
 #include "device/zshell.h"
@@ -48,52 +49,43 @@ public:
     bool available = true;
 };
 
-// Control transfers over the simulator core: a write carries one whole frame,
-// a read takes the device's next answer (cut to the buffer), as on USB.
+// Control transfers over the simulator's USB endpoint: a write carries one
+// whole frame, a read takes the device's next answer (cut to the buffer).
 class SimUsbChannel : public DeviceIO {
 public:
-    explicit SimUsbChannel(devsim::DeviceCore* core) : core(core) {}
+    explicit SimUsbChannel(devsim::DeviceCore* core) : endpoint(core) {}
 
     int type() override { return kDeviceTypeUsb; }
     int close() override
     {
         opened = false;
-        answers.clear();
         return 0;
     }
     int write(char* data, int size) override
     {
         if (!opened)
             return -1;
-        // A new request replaces whatever the device still had to say.
-        answers.clear();
-        devsim::Output out = core->handleFrame(reinterpret_cast<uint8_t*>(data), size_t(size));
-        for (auto& m : out.messages)
-            answers.push_back(m);
-        return size;
+        return endpoint.commandOut(reinterpret_cast<uint8_t*>(data), size);
     }
     int read(char* data, int size) override
     {
         ++reads;
         if (!opened)
             return -1;
-        if (answers.empty())
-            return -7;  // the transfer timed out
-        std::vector<uint8_t> m = answers.front();
-        answers.pop_front();
-        int n = std::min(size, int(m.size()));
-        std::copy_n(m.begin(), n, data);
-        return n;
+        return endpoint.commandIn(reinterpret_cast<uint8_t*>(data), size);
     }
     int getDeviceId_without_open(char* data, int size) override
     {
         ++idReads;
-        if (failDeviceId || size < 1)
+        if (failDeviceId || size < 3)
             return -1;
-        std::string id = core->deviceId();
-        size_t n = std::min(id.size(), size_t(size - 1));
-        std::copy_n(id.begin(), n, data);
-        data[n] = 0;
+        std::vector<uint8_t> block(size_t(size), 0);
+        int n = endpoint.deviceId(block.data(), size);
+        if (n < 2)
+            return -1;
+        int text = std::min(n - 2, size - 1);
+        std::copy_n(block.begin() + 2, text, data);
+        data[text] = 0;
         return 0;
     }
     int write_bulk(char*, int) override { return -1; }
@@ -110,8 +102,7 @@ public:
     bool isConnected() override { return true; }
     QString getDeviceAddress() override { return QStringLiteral("001"); }
 
-    devsim::DeviceCore* core;
-    std::deque<std::vector<uint8_t>> answers;
+    devsim::UsbControlEndpoint endpoint;
     int reads = 0;
     int idReads = 0;
     int lastOpenPort = 0;
