@@ -1,0 +1,202 @@
+// Queue creation and removal through lpinfo and lpadmin, against a private
+// cupsd whose driver list offers one supported model.
+#include "app/appsettingsmanager.h"
+#include "cupsd_fixture.h"
+#include "discovery/adddevice.h"
+#include "run_command.h"
+
+#include <QFile>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace testsupport;
+
+namespace {
+
+std::unique_ptr<CupsdFixture> g_cupsd;
+std::string g_why;
+
+bool writeExecutable(const std::string& path, const std::string& text) {
+    QFile f(QString::fromStdString(path));
+    if (!f.open(QIODevice::WriteOnly)) return false;
+    f.write(text.data(), qint64(text.size()));
+    f.close();
+    return f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                            QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                            QFileDevice::ExeOther);
+}
+
+class QueueSetup : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        if (!CupsdFixture::available(&g_why)) return;
+        g_cupsd = std::make_unique<CupsdFixture>();
+        if (!g_cupsd->start(&g_why)) {
+            g_cupsd.reset();
+            return;
+        }
+        // A driver program that lists one PPD for one supported model.
+        const std::string driver =
+            "#!/bin/sh\n"
+            "case \"$1\" in\n"
+            "list) echo '\"zelmarsim:0/p3110.ppd\" en \"Zelmar\" \"Zelmar P3110DW\" \"MFG:Zelmar;MDL:P3110DW;\"' ;;\n"
+            "cat) exec cat '" + source_path("tests/core/data/zelmar-sim.ppd") + "' ;;\n"
+            "esac\n";
+        if (!writeExecutable(g_cupsd->serverBin() + "/driver/zelmarsim", driver)) {
+            g_why = "cannot write the driver program";
+            g_cupsd.reset();
+        }
+    }
+    static void TearDownTestSuite() {
+        if (g_cupsd) g_cupsd->stop();
+        g_cupsd.reset();
+    }
+    void SetUp() override {
+        if (!g_cupsd) GTEST_SKIP() << g_why;
+        AddDevice::setQueuesChangedHook([this] { ++queuesChanged_; });
+    }
+    void TearDown() override { AddDevice::setQueuesChangedHook(nullptr); }
+    static std::string lpstatV() { return run_command({"lpstat", "-v"}).out; }
+    int queuesChanged_ = 0;
+};
+
+QList<QVariant> waitFor(QSignalSpy& spy) {
+    if (spy.isEmpty()) spy.wait(20000);
+    return spy.isEmpty() ? QList<QVariant>() : spy.takeFirst();
+}
+
+}  // namespace
+
+TEST(QueueNames, DisplayQueueAndDeviceNamesOfANewQueue) {
+    struct Case {
+        const char* name;
+        const char* url;
+        int type;
+        const char* display;
+        const char* queue;
+        const char* uri;
+    };
+    const Case cases[] = {
+        {"A B", "usb://Zelmar/P3110DW?serial=1 2", 0, "A_B", "A_B", "usb://Zelmar/P3110DW?serial=1%202"},
+        {"A B", "192.0.2.1", 1, "A_B-Network", "A_B-Network", "socket://192.0.2.1"},
+        {"M", "fe80::1%en0", 2, "M-Network", "M-Network", "socket://[fe80::1%25en0]"},
+        {"M", "fe80::1%25en0", 2, "M-Network", "M-Network", "socket://[fe80::1%25en0]"},
+        {"M", "2001:db8::5", 2, "M-Network", "M-Network", "socket://[2001:db8::5]"},
+        {"Büro/3#a", "192.0.2.1", 1, "Büro/3#a-Network", "B_ro_3_a-Network", "socket://192.0.2.1"},
+    };
+    for (const Case& c : cases) {
+        const QString display = AddDevice::displayNameFor(QString::fromUtf8(c.name), c.type);
+        EXPECT_EQ(display, QString::fromUtf8(c.display)) << c.name;
+        EXPECT_EQ(AddDevice::queueNameFor(display), QString::fromUtf8(c.queue)) << c.name;
+        EXPECT_EQ(AddDevice::deviceUriFor(QString::fromUtf8(c.url), c.type), QString::fromUtf8(c.uri)) << c.url;
+    }
+}
+
+TEST(QueueNames, ATakenNameGetsTheFirstFreeNumber) {
+    struct Case {
+        QStringList known;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {{}, "Office"},
+        {{"Other"}, "Office"},
+        {{"Office"}, "Office-001"},
+        {{"Office", "Office-002", "Office-001"}, "Office-003"},
+        {{"office"}, "Office"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(AddDevice::uniqueName(QStringLiteral("Office"), c.known), QString::fromUtf8(c.expected))
+            << c.known.join(',').toStdString();
+}
+
+TEST(QueueSetupChecks, AnUnsupportedModelIsRefusedAtOnce) {
+    AddDevice dev;
+    QSignalSpy added(&dev, &AddDevice::printerAdded);
+    dev.addPrinter(QStringLiteral("Acme 1"), QStringLiteral("Acme 1"), QStringLiteral("192.0.2.9"), 1);
+    ASSERT_EQ(added.count(), 1);
+    EXPECT_EQ(added.at(0).at(0).toBool(), false);
+    EXPECT_EQ(added.at(0).at(1).toString(), QStringLiteral("Acme 1 is not supported"));
+    EXPECT_EQ(added.at(0).at(2).toInt(), -1);
+
+    QSignalSpy other(&dev, &AddDevice::printerAdded);
+    dev.addPrinter2(QStringLiteral("Zelmar P3110DW"), QStringLiteral("Zelmar P3110DW"), QStringLiteral("192.0.2.9"),
+                    1, QStringLiteral("SN"));
+    ASSERT_EQ(other.count(), 1);
+    EXPECT_EQ(other.at(0).at(1).toString(), QStringLiteral("Package is broken"));
+}
+
+TEST_F(QueueSetup, ANetworkPrinterGetsAUniqueQueueAndCanBeRemoved) {
+    const QString ip = QStringLiteral("192.0.2.50");
+    AppSettingsManager::instance()->updateSnmpConfigForPrinter(ip, 1, {}, 3, QStringLiteral("u"), QStringLiteral("a"),
+                                                               QStringLiteral("p"));
+    AddDevice dev;
+    QSignalSpy added(&dev, &AddDevice::printerAdded);
+    dev.addPrinter(QStringLiteral("Zelmar P3110DW"), QStringLiteral("Zelmar P3110DW"), ip, 1);
+    QList<QVariant> r = waitFor(added);
+    ASSERT_EQ(r.size(), 3);
+    EXPECT_TRUE(r.at(0).toBool()) << r.at(1).toString().toStdString() << g_cupsd->readErrorLog();
+    EXPECT_EQ(r.at(1).toString(), QStringLiteral("Zelmar_P3110DW-Network"));
+    EXPECT_EQ(r.at(2).toInt(), 1);
+    EXPECT_NE(lpstatV().find("Zelmar_P3110DW-Network: socket://192.0.2.50"), std::string::npos) << lpstatV();
+    EXPECT_EQ(queuesChanged_, 1);
+    EXPECT_FALSE(AppSettingsManager::instance()->useSnmpV3ForPrinter(ip)) << "old SNMP settings are dropped";
+
+    // The same printer again: the existing queue is kept, the new one numbered.
+    dev.addPrinter(QStringLiteral("Zelmar P3110DW"), QStringLiteral("Zelmar P3110DW"), ip, 1);
+    r = waitFor(added);
+    ASSERT_EQ(r.size(), 3);
+    EXPECT_EQ(r.at(1).toString(), QStringLiteral("Zelmar_P3110DW-Network-001"));
+
+    QSignalSpy deleted(&dev, &AddDevice::printerDeleted);
+    for (const char* q : {"Zelmar_P3110DW-Network", "Zelmar_P3110DW-Network-001"}) {
+        dev.removePrinter(QString::fromLatin1(q), QStringLiteral("Zelmar P3110DW"), 1, 0);
+        r = waitFor(deleted);
+        ASSERT_EQ(r.size(), 2);
+        EXPECT_TRUE(r.at(0).toBool()) << r.at(1).toString().toStdString();
+        EXPECT_EQ(r.at(1).toString(), QString::fromLatin1(q));
+    }
+    EXPECT_EQ(lpstatV().find("Zelmar_P3110DW-Network"), std::string::npos) << lpstatV();
+    EXPECT_EQ(queuesChanged_, 4);
+}
+
+TEST_F(QueueSetup, AModelWithoutDriverAndAMissingQueueFailWithTheirTexts) {
+    AddDevice dev;
+    QSignalSpy added(&dev, &AddDevice::printerAdded);
+    dev.addPrinter(QStringLiteral("Zelmar P3120DNW"), QStringLiteral("Zelmar P3120DNW"), QStringLiteral("192.0.2.51"), 1);
+    QList<QVariant> r = waitFor(added);
+    ASSERT_EQ(r.size(), 3);
+    EXPECT_FALSE(r.at(0).toBool());
+    const QString text = r.at(1).toString();
+    EXPECT_TRUE(text == QStringLiteral("Failed to find PPD for Zelmar P3120DNW.") ||
+                text == QStringLiteral("Zelmar P3120DNW's driver isn't installed."))
+        << text.toStdString();
+    EXPECT_EQ(r.at(2).toInt(), -1);
+
+    QSignalSpy deleted(&dev, &AddDevice::printerDeleted);
+    dev.removePrinter(QStringLiteral("no such queue"), QString(), 1, 0);
+    r = waitFor(deleted);
+    ASSERT_EQ(r.size(), 2);
+    EXPECT_FALSE(r.at(0).toBool());
+    EXPECT_TRUE(r.at(1).toString().startsWith(QStringLiteral("Failed: "))) << r.at(1).toString().toStdString();
+    EXPECT_EQ(queuesChanged_, 0);
+}
+
+TEST(QueueSetupTools, MissingToolsAnswerInsteadOfLeavingThePageWaiting) {
+    const QByteArray oldPath = qgetenv("PATH");
+    qputenv("PATH", "/nonexistent");
+    AddDevice dev;
+    QSignalSpy added(&dev, &AddDevice::printerAdded);
+    QSignalSpy deleted(&dev, &AddDevice::printerDeleted);
+    dev.addPrinter(QStringLiteral("Zelmar P3110DW"), QStringLiteral("Zelmar P3110DW"), QStringLiteral("192.0.2.52"), 1);
+    dev.removePrinter(QStringLiteral("q"), QString(), 1, 0);
+    QList<QVariant> a = waitFor(added), d = waitFor(deleted);
+    qputenv("PATH", oldPath);
+    ASSERT_EQ(a.size(), 3);
+    EXPECT_FALSE(a.at(0).toBool());
+    EXPECT_EQ(a.at(1).toString(), QStringLiteral("Failed to find PPD for Zelmar P3110DW."));
+    ASSERT_EQ(d.size(), 2);
+    EXPECT_EQ(d.at(1).toString(), QStringLiteral("Failed to start process"));
+}
