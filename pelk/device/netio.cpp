@@ -26,7 +26,8 @@ bool startsWithAny(const QString& text, std::initializer_list<const char*> prefi
 // "%25" in a URI stands for the "%" before an IPv6 scope.
 QString decodedScope(const QString& text)
 {
-    return QUrl::fromPercentEncoding(text.toUtf8());
+    QString out = text;
+    return out.replace(QLatin1String("%25"), QLatin1String("%"));
 }
 
 }  // namespace
@@ -45,7 +46,7 @@ QString netio_uri_host(const QString& uri)
         int close = rest.indexOf(QLatin1Char(']'));
         return close > 1 ? decodedScope(rest.mid(1, close - 1)) : QString();
     }
-    if (uri.split(QLatin1Char(':')).size() > 4) {
+    if (rest.count(QLatin1Char(':')) >= 2) {
         // A bare IPv6 address; its scope stays, or a link-local device is unreachable.
         int end = rest.size();
         for (QChar stop : {QLatin1Char('/'), QLatin1Char('?')}) {

@@ -183,8 +183,10 @@ Device printerDevice(uint16_t vid, uint16_t pid, const std::string& serial)
 std::vector<uint8_t> deviceIdReply(const std::string& text)
 {
     size_t n = text.size() + 2;
-    std::vector<uint8_t> out{static_cast<uint8_t>(n >> 8), static_cast<uint8_t>(n & 0xFF)};
-    out.insert(out.end(), text.begin(), text.end());
+    std::vector<uint8_t> out(n);
+    out[0] = static_cast<uint8_t>(n >> 8);
+    out[1] = static_cast<uint8_t>(n & 0xFF);
+    std::copy(text.begin(), text.end(), out.begin() + 2);
     return out;
 }
 
