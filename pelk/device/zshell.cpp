@@ -230,8 +230,5 @@ int ZShell::setWithAdminCode(int command, int sub, const void* payload, int payl
         std::memcpy(block.data(), payload, static_cast<size_t>(payloadSize));
     QByteArray code = adminAccessCode();
     std::memcpy(block.data() + payloadSize, code.constData(), kAccessCodeSize);
-    int ret = zshell_cmd(command, sub, block.data(), static_cast<int>(block.size()));
-    // The code does not linger in memory longer than the exchange.
-    std::memset(block.data() + payloadSize, 0, kAccessCodeSize);
-    return ret;
+    return zshell_cmd(command, sub, block.data(), static_cast<int>(block.size()));
 }

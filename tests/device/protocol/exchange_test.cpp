@@ -354,3 +354,43 @@ TEST(AdminAccessCode, aMalformedSettingFallsBackToTheDefault)
 }
 
 }  // namespace
+
+namespace {
+
+QStringList g_logged;
+
+void collect(QtMsgType, const QMessageLogContext&, const QString& msg)
+{
+    g_logged << msg;
+}
+
+TEST(AccessCodes, neverReachTheLogEvenWhenTheDeviceRefusesThem)
+{
+    QSettings().setValue(QLatin1String(ZShell::kAdminAccessCodeKey), QLatin1String("731946"));
+    NetSession s("V2.1.3", 200);
+    ASSERT_TRUE(s.started);
+    s.dev.core().setAccessCode("000000");  // both codes are wrong for this device: retries, failures, logs
+    g_logged.clear();
+    QtMessageHandler previous = qInstallMessageHandler(collect);
+
+    ASSERT_EQ(s.shell.open(&s.printer), 0);
+    cmdst_byte_accesscode sleep{};
+    sleep.value = 30;
+    std::memcpy(sleep.accessCode, "582046", 6);
+    EXPECT_EQ(s.shell.savetime_set_with_accessCode(&sleep, sizeof sleep), -1);
+    cmdst_wifi_radius_info radius{};
+    EXPECT_EQ(s.shell.set_wifi_radius_server(&radius), -1);
+    s.dev.core().setFault(-1, -1, Fault::silence(-1));
+    EXPECT_EQ(s.shell.savetime_set_with_accessCode(&sleep, sizeof sleep), -1);
+    s.shell.close();
+
+    qInstallMessageHandler(previous);
+    QSettings().remove(QLatin1String(ZShell::kAdminAccessCodeKey));
+    EXPECT_FALSE(g_logged.isEmpty()) << "the version and the time-outs are logged";
+    for (const QString& line : g_logged) {
+        EXPECT_FALSE(line.contains(QLatin1String("582046"))) << line.toStdString();
+        EXPECT_FALSE(line.contains(QLatin1String("731946"))) << line.toStdString();
+    }
+}
+
+}  // namespace
