@@ -5,6 +5,8 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
+#include <sys/stat.h>
 #include <fcntl.h>
 #include <fstream>
 #include <sstream>
@@ -185,6 +187,43 @@ Bitmap threshold(const std::vector<uint8_t>& plane, uint32_t width, uint32_t hei
         for (uint32_t x = 0; x < width && x < alignedWidth; ++x)
             if (plane[size_t(y) * width + x] >= minBlack) b.set(x, y, true);
     return b;
+}
+
+bool makeSquaresPdf(int pages, const std::string& pdfPath, std::string* why) {
+    std::string ps = "%!PS\n<< /PageSize [595 842] >> setpagedevice\n";
+    for (int i = 0; i < pages; ++i)
+        ps += "0 setgray " + std::to_string(72 + 36 * i) + " 72 144 144 rectfill showpage\n";
+    testsupport::CommandOptions o;
+    o.input = ps;
+    auto r = testsupport::run_command({"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=pdfwrite",
+                                       "-sOutputFile=" + pdfPath, "-"}, o);
+    if (r.exitCode != 0 && why) *why = "gs failed: " + r.err;
+    return r.exitCode == 0;
+}
+
+Square squareOnPage(int page, uint32_t dpi) {
+    // The test PPDs keep 12-point margins: the raster begins at (12, 12) points.
+    auto px = [dpi](double pts) { return uint32_t((pts - 12) * dpi / 72.0); };
+    double left = 72 + 36 * page;
+    return Square{px(left), px(842 - 72 - 144), px(left + 144), px(842 - 72)};
+}
+
+std::string makeServerBin(const std::string& root) {
+    std::string bin = root + "/bin";
+    ::mkdir(bin.c_str(), 0755);
+    for (const char* sub : {"backend", "cgi-bin", "daemon", "driver", "monitor", "notifier"})
+        ::symlink((std::string("/usr/lib/cups/") + sub).c_str(), (bin + "/" + sub).c_str());
+    std::string filters = bin + "/filter";
+    ::mkdir(filters.c_str(), 0755);
+    if (DIR* d = ::opendir("/usr/lib/cups/filter")) {
+        while (dirent* e = ::readdir(d)) {
+            if (e->d_name[0] == '.') continue;
+            ::symlink((std::string("/usr/lib/cups/filter/") + e->d_name).c_str(), (filters + "/" + e->d_name).c_str());
+        }
+        ::closedir(d);
+    }
+    ::symlink(filterPath().c_str(), (filters + "/rastertozelmar").c_str());
+    return bin;
 }
 
 FilterProcess::~FilterProcess() {

@@ -64,6 +64,15 @@ std::array<int, 256> toneTable(int brightness, int contrast);
 // An 8-bit page as a bitmap: 1 where v is black in the identity case.
 Bitmap threshold(const std::vector<uint8_t>& plane, uint32_t width, uint32_t height, uint32_t alignedWidth, int minBlack);
 
+// A PDF of A4 pages, page i (from 0) with one black square of 144 points
+// whose lower left corner is at (72 + 36 i, 72) points.
+bool makeSquaresPdf(int pages, const std::string& pdfPath, std::string* why);
+struct Square { uint32_t x0, y0, x1, y1; };  // raster pixels from the top left, at dpi
+Square squareOnPage(int page, uint32_t dpi);
+
+// A folder to use as ServerBin: the system's filters and backends plus ours.
+std::string makeServerBin(const std::string& root);
+
 // A filter process fed piece by piece, for cancellation tests.
 class FilterProcess {
 public:
