@@ -12,9 +12,11 @@
 #include <unistd.h>
 
 #include "app/modelsupport.h"
+#include "channel_support.h"
 #include "cupsd_fixture.h"
 #include "device/cupshelpers.h"
 #include "device/devicemanager.h"
+#include "device/usbio.h"
 #include "fakeusb.h"
 #include "run_command.h"
 #include "temp_home.h"
@@ -244,6 +246,44 @@ TEST_F(CupsHelpers, UsbPrintersOfTheMakerAreListedWithTheirIds)
     EXPECT_EQ(pid, 0x0123);
     EXPECT_EQ(fakeusb::openContexts(), 0);
     EXPECT_EQ(fakeusb::openHandles(), 0);
+}
+
+TEST_F(CupsHelpers, AUsbSessionIsRefusedWhileItsQueuePrints)
+{
+    channeltest::PrivateLockFiles locks;
+    fakeusb::addDevice(fakeusb::printerDevice(kMakerUsbVendorId, 0x0123, "ZLM001ABCD99"));
+    lpadmin({"-p", "usbbusy", "-E", "-v", "sleepy://usbdev?serial=ZLM001ABCD99", "-m", "raw"});
+    auto r = run_command({"lp", "-d", "usbbusy", "-o", "raw"}, CommandOptions{"job data\n", {}, {}, 30000, {}});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    bool processing = false;
+    for (int i = 0; i < 200 && !processing; ++i) {
+        processing = cups_get_printer_status("sleepy://usbdev?serial=ZLM001ABCD99") == 1;
+        if (!processing)
+            usleep(50000);
+    }
+    ASSERT_TRUE(processing) << cupsd->readErrorLog();
+
+    Printer_struct printer;
+    printer.deviceUri = QStringLiteral("sleepy://usbdev?serial=ZLM001ABCD99");
+    printer.queueName = QStringLiteral("usbbusy");
+    UsbIO io;
+    io.current_printer(&printer);
+    ASSERT_EQ(io.resolveUrl(printer.deviceUri), 0);
+    EXPECT_EQ(io.open(1), usb_error_printing);
+    EXPECT_TRUE(channeltest::otherProcessCanLock(locks.session()));
+    EXPECT_EQ(fakeusb::openContexts(), 0);
+
+    run_command({"cancel", "-a", "usbbusy"});
+    bool idle = false;
+    for (int i = 0; i < 200 && !idle; ++i) {
+        idle = cups_get_printer_status("sleepy://usbdev?serial=ZLM001ABCD99") == 0;
+        if (!idle)
+            usleep(50000);
+    }
+    ASSERT_TRUE(idle);
+    ASSERT_EQ(io.open(1), 0) << "an idle queue lets the session claim its interface";
+    EXPECT_EQ(fakeusb::claimedInterfaces(0), std::vector<int>{1});
+    io.close();
 }
 
 // Last: stops the shared cupsd.
