@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QImageWriter>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -189,5 +190,42 @@ TEST(PdfWriter, APageFileThatChangesBeforeTheDocumentIsWrittenFailsIt)
         const QString out = p.dir.filePath("late.pdf");
         EXPECT_FALSE(pdf.saveDocument(out)) << c.what;
         EXPECT_FALSE(QFile::exists(out)) << c.what;
+    }
+}
+
+TEST(PdfWriter, JpegVariantsAreEmbeddedUnchangedAtTheirOwnSize)
+{
+    QTemporaryDir dir;
+    const QString rgb = makeJpeg(dir.path(), "rgb.jpg", 300, 200);
+    const QImage pattern(rgb);
+    QImageWriter gray(dir.filePath("gray.jpg"), "jpg");
+    ASSERT_TRUE(gray.write(pattern.convertToFormat(QImage::Format_Grayscale8)));
+    QImageWriter prog(dir.filePath("progressive.jpg"), "jpg");
+    prog.setProgressiveScanWrite(true);
+    ASSERT_TRUE(prog.write(pattern));
+    // A 40 KiB application segment ahead of the frame header, as cameras
+    // and some scanners write.
+    QByteArray big = readFile(rgb);
+    QByteArray app1("\xff\xe1", 2);
+    const int len = 40 * 1024;
+    app1.append(char(len >> 8)).append(char(len & 0xff)).append(QByteArray(len - 2, 'x'));
+    big.insert(2, app1);
+    writeFile(dir.filePath("bigheader.jpg"), big);
+
+    struct Case {
+        const char* file;
+        const char* color;
+    } cases[] = {{"rgb.jpg", "rgb"}, {"gray.jpg", "gray"}, {"progressive.jpg", "rgb"}, {"bigheader.jpg", "rgb"}};
+    for (const Case& c : cases) {
+        const QString src = dir.filePath(c.file);
+        const QString out = dir.filePath("v.pdf");
+        PdfLibrary pdf;
+        ASSERT_EQ(pdf.imageToPdf({src}, out, {72}), 0) << c.file << pdf.lastError().toStdString();
+        EXPECT_EQ(field(run({"pdfinfo", out}).out, "Page size"), "300 x 200 pts") << c.file;
+        const auto list = run({"pdfimages", "-list", out});
+        EXPECT_NE(list.out.find(std::string(" ") + c.color + " "), std::string::npos) << c.file << list.out;
+        ASSERT_EQ(run({"pdfimages", "-j", out, dir.filePath("v")}).exitCode, 0);
+        EXPECT_EQ(readFile(dir.filePath("v-000.jpg")), readFile(src)) << c.file;
+        EXPECT_EQ(run({"qpdf", "--check", out}).exitCode, 0) << c.file;
     }
 }
