@@ -12,6 +12,8 @@
 #include "device/netio.h"
 #include "device/zshell_frame.h"
 #include "devsim_server.h"
+#include "devsim_snmp.h"
+#include "discovery/snmp.h"
 
 namespace {
 
@@ -203,6 +205,44 @@ TEST(NetIOResolve, TheFactoryHandsOutTheNetworkChannelForSocketUris)
     EXPECT_EQ(fresh->type(), kDeviceTypeNet);
     Printer_struct none;
     EXPECT_EQ(manager.getDevice(&none), nullptr) << "an empty URI has no channel";
+}
+
+}  // namespace
+
+namespace {
+
+TEST(NetIODeviceId, TheDeviceIdComesOverSnmpAndAFailedReadEmptiesTheNameCache)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root: the device ID is asked on UDP port 161";
+    devsim::DeviceCore core;
+    devsim::SnmpAgent agent(&core);
+    std::string error;
+    ASSERT_TRUE(agent.start("127.0.0.47", 161, &error)) << error;
+    agent.setSysObjectId("1.3.6.1.4.1.59999.1.7");
+    SnmpClientTimings quickSnmp = snmpClientTimings();
+    quickSnmp.replyMs = 200;
+    setSnmpClientTimings(quickSnmp);
+
+    NetIO io;
+    ASSERT_EQ(io.resolveUrl(QStringLiteral("socket://127.0.0.47:9100")), 0);
+    std::vector<char> buffer(2048, 'x');
+    ASSERT_EQ(io.getDeviceId(buffer.data(), int(buffer.size())), 0);
+    EXPECT_EQ(std::string(buffer.data()), core.deviceId());
+    EXPECT_EQ(std::string(buffer.data() + 1024), "1.3.6.1.4.1.59999.1.7");
+    EXPECT_TRUE(io.isConnected());
+
+    ASSERT_EQ(get_ip_address(QStringLiteral("localhost")), QHostAddress(QStringLiteral("127.0.0.1")));
+    ASSERT_TRUE(netio_name_cache_contains(QStringLiteral("localhost")));
+    agent.setSilent(true);
+    EXPECT_NE(io.getDeviceId_without_open(buffer.data(), int(buffer.size())), 0);
+    EXPECT_TRUE(netio_name_cache_contains(QStringLiteral("localhost"))) << "only getDeviceId forgets names";
+    EXPECT_NE(io.getDeviceId(buffer.data(), int(buffer.size())), 0);
+    EXPECT_FALSE(netio_name_cache_contains(QStringLiteral("localhost")));
+    EXPECT_FALSE(io.isConnected());
+    EXPECT_EQ(io.getDeviceAddress(), QStringLiteral("127.0.0.47")) << "the channel keeps its resolution";
+    agent.stop();
+    setSnmpClientTimings(SnmpClientTimings());
 }
 
 }  // namespace
