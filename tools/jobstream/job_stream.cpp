@@ -161,7 +161,7 @@ bool parseJobStream(const std::string& data, JobStream* job, std::string* error)
         }
         if (line.compare(0, std::strlen(rule.prefix), rule.prefix) != 0)
             return fail(pos, std::string("expected PJL line \"") + rule.prefix + "...\", found \"" + line + "\"");
-        if (line.size() + 2 > 1024) return fail(pos, "PJL line longer than 1023 bytes");
+        if (line.size() + 2 > 1023) return fail(pos, "PJL line longer than 1023 bytes with its CR LF");
         std::string value = line.substr(std::strlen(rule.prefix));
         if (!rule.valid(value))
             return fail(pos + std::strlen(rule.prefix), std::string("bad value \"") + value + "\" in PJL line \"" + rule.prefix + "\"");

@@ -84,6 +84,7 @@ public:
     // Waits (up to timeoutMs) until standard error holds text.
     bool waitForStderr(const std::string& text, int timeoutMs);
     void signal(int sig);
+    pid_t pid() const { return pid_; }
     // Closes input, waits for the exit; exit code or -1.
     int finish(int timeoutMs);
     std::string out();

@@ -2,8 +2,12 @@
 // standard input or in a file; its stream checked against the format and
 // every page's JBIG data against JBIG-KIT's own tools.
 #include "filter_harness.h"
+#include "temp_home.h"
 
+#include <chrono>
 #include <csignal>
+#include <dirent.h>
+#include <thread>
 #include <ctime>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -150,6 +154,76 @@ TEST(FilterCommandLine, AMissingRasterFileEndsWithExitOne) {
     EXPECT_NE(r.err.find("ERROR: Unable to open raster file"), std::string::npos) << r.err;
 }
 
+TEST(FilterCommandLine, AMissingOrUnreadablePpdEndsCleanlyEitherWay) {
+    for (const char* ppd : {"", "/nonexistent/queue.ppd", "/dev/null"}) {
+        FilterCall fc;
+        fc.ppd = ppd;
+        auto r = run(fc, pages(150, 150, 150, {pattern(Pattern::Text)}));
+        ASSERT_TRUE(filterBuilt());
+        ASSERT_TRUE(r.cmd.exitCode == 0 || r.cmd.exitCode == 1) << "PPD '" << ppd << "': exit " << r.cmd.exitCode;
+        if (r.cmd.exitCode == 0) {
+            EXPECT_TRUE(r.parsed) << ppd << ": " << r.parseError;
+        } else {
+            EXPECT_NE(r.cmd.err.find("ERROR:"), std::string::npos) << ppd << ": " << r.cmd.err.substr(0, 2000);
+        }
+    }
+}
+
+TEST(FilterCommandLine, ARasterThatEndsMidPageSendsTheLinesItHas) {
+    const uint32_t W = 300, H = 300;
+    RasterSpec spec = pages(W, H, 150, {pattern(Pattern::Text, 255, 4)});
+    std::string raster = makeRaster(spec);
+    size_t header = raster.size() - size_t(W) * H;
+    for (uint32_t lines : {120u, 1u}) {
+        auto r = runFilter(call(kP40, kExact), raster.substr(0, header + lines * W + W / 2));
+        ASSERT_JOB(r);
+        ASSERT_EQ(r.job.pages.size(), 1u);
+        EXPECT_EQ(r.job.pages[0].height, lines);
+        auto b = decodeAll(r.job);
+        std::vector<uint8_t> src = plane(spec, 0);
+        src.resize(size_t(W) * lines);
+        EXPECT_TRUE(b[0].bits == threshold(src, W, lines, aligned(W), 255).bits);
+    }
+}
+
+TEST(FilterCommandLine, ThePageFileIsUnlinkedAsSoonAsItIsCreated) {
+    ASSERT_TRUE(filterBuilt());
+    ::signal(SIGPIPE, SIG_IGN);
+    std::string tmp = testsupport::make_temp_dir("filter-tmp");
+    const uint32_t W = 300, H = 300;
+    RasterSpec spec = pages(W, H, 150, {pattern(Pattern::Text)});
+    std::string raster = makeRaster(spec);
+    FilterCall fc = call(kP26);
+    fc.extraEnv = {"TMPDIR=" + tmp};
+    FilterProcess p;
+    ASSERT_TRUE(p.start(fc));
+    ASSERT_TRUE(p.write(raster.substr(0, raster.size() / 2)));  // the filter now waits inside page 1
+    // Find the descriptor the filter holds on its page file.
+    std::string target;
+    std::string fdDir = "/proc/" + std::to_string(p.pid()) + "/fd";
+    for (int tries = 0; tries < 6000 && target.empty(); ++tries) {
+        if (DIR* d = ::opendir(fdDir.c_str())) {
+            while (dirent* e = ::readdir(d)) {
+                char buf[4096];
+                ssize_t n = ::readlink((fdDir + "/" + e->d_name).c_str(), buf, sizeof buf - 1);
+                if (n > 0 && std::string(buf, size_t(n)).rfind(tmp + "/", 0) == 0) target.assign(buf, size_t(n));
+            }
+            ::closedir(d);
+        }
+        if (target.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_FALSE(target.empty()) << "no page file under " << tmp << "\n" << p.err().substr(0, 2000);
+    EXPECT_NE(target.find(" (deleted)"), std::string::npos) << target;
+    p.write(raster.substr(raster.size() / 2));
+    EXPECT_EQ(p.finish(30000), 0);
+    DIR* d = ::opendir(tmp.c_str());
+    int left = 0;
+    while (dirent* e = ::readdir(d)) left += e->d_name[0] != '.';
+    ::closedir(d);
+    EXPECT_EQ(left, 0);
+    testsupport::remove_tree(tmp);
+}
+
 // ---------------------------------------------------------------- PJL lines
 
 TEST(FilterPjl, CarriesUserTitleHostDateAndTime) {
@@ -200,6 +274,18 @@ TEST(FilterPjl, UserAndTitleLoseTheirControlCharacters) {
         EXPECT_TRUE(r.parsed) << r.parseError;
         EXPECT_EQ(r.job.pjlLines.size(), 14u);
     }
+}
+
+TEST(FilterPjl, LongUserNamesAndTitlesAreCutSoTheirLinesFit) {
+    FilterCall fc = call(kP26);
+    fc.user = std::string(3000, 'u');
+    fc.title = "/tmp/" + std::string(3000, 't');
+    auto r = run(fc, pages(150, 150, 150, {pattern(Pattern::Blank)}));
+    ASSERT_JOB(r);  // the checker holds every line, CR LF included, to 1023 bytes
+    EXPECT_EQ(r.job.pjl["USR"], std::string(511, 'u'));
+    const std::string& doc = r.job.pjl["DOC"];
+    EXPECT_GT(doc.size(), 900u);
+    EXPECT_EQ(doc, std::string(doc.size(), 't'));
 }
 
 TEST(FilterPjl, CollatedJobsAnnounceOneCopy) {
@@ -427,6 +513,27 @@ TEST(FilterGeometry, ZShiftMovesTheImageByWholePixels) {
                 if (from >= 0 && from < int(W) && src[size_t(y) * W + uint32_t(from)] == 255) expected.set(x, y, true);
             }
         EXPECT_TRUE(bitmaps[0].bits == expected.bits) << c.level;
+    }
+}
+
+TEST(FilterGeometry, ALeftShiftOnAPagePaddedToA4ReadsOnlyWhite) {
+    // Out of bounds: the 300-pixel raster line is padded to 1190 pixels, then
+    // shifted 47 to the left; everything beyond the raster must stay white.
+    const uint32_t W = 300, H = 100;
+    RasterSpec spec = pages(W, H, 150, {pattern(Pattern::Solid, 255)});
+    spec.pageWidthPts = 50;
+    spec.pageHeightPts = 842;
+    for (const char* level : {"Level0", "Level8"}) {
+        auto r = run(call(kP40, std::string(kExact) + " ZShift=" + level), spec);
+        ASSERT_JOB(r);
+        ASSERT_EQ(r.job.pages.size(), 1u);
+        bool left = std::string(level) == "Level0";
+        EXPECT_EQ(r.job.pages[0].width, aligned(left ? 1190 - 47 : 1190));
+        auto b = decodeAll(r.job);
+        ASSERT_EQ(b.size(), 1u);
+        EXPECT_EQ(b[0].blackCount(), uint64_t(W - (left ? 47 : 0)) * H) << level;
+        EXPECT_TRUE(b[0].pixel(left ? 0 : 47, 0)) << level;
+        EXPECT_FALSE(b[0].pixel(left ? W - 47 : W + 47, 0)) << level;
     }
 }
 
