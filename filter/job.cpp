@@ -141,7 +141,8 @@ unsigned storePageLines(const PrintOptions& o, const RasterPage& p, int shift, c
 {
     const size_t b = p.bitsPerPixel / 8;
     const size_t bpl = static_cast<size_t>(o.bytesPerLine);
-    const unsigned wanted = pageBuffer && bpl ? static_cast<unsigned>(o.height) : 0;
+    // Lines of zero bytes still count as stored: an empty page keeps its height.
+    const unsigned wanted = pageBuffer || bpl == 0 ? static_cast<unsigned>(o.height) : 0;
     const bool neutral = toneIsNeutral(tone);
     unsigned stored = 0;
     for (unsigned y = 0; y < p.height; ++y) {
@@ -149,6 +150,10 @@ unsigned storePageLines(const PrintOptions& o, const RasterPage& p, int shift, c
             break;
         if (stored >= wanted)
             continue;  // read and dropped
+        if (bpl == 0) {
+            ++stored;
+            continue;
+        }
         uint8_t* dst = pageBuffer + static_cast<size_t>(stored) * bpl;
         if (shift <= 0) {
             tonedCopy(dst, bpl, line, static_cast<size_t>(-shift) * b, p.bytesPerLine, tone, neutral);
