@@ -233,3 +233,44 @@ TEST(SnmpInterfaceCache, TwoCallsInARowReadTheSystemListOnce) {
     EXPECT_EQ(safeAllInterfacesReadCount() - before, 1u);
     EXPECT_EQ(a.size(), b.size());
 }
+
+TEST_F(SnmpClient, NetworkSearchFindsThePrinterByBroadcastAndAStoppedSearchReportsNothing) {
+    agent.addConfLine("override .1.3.6.1.2.1.43.5.1.1.16.1 octet_str \"Example M100\"");
+    agent.addConfLine("override .1.3.6.1.2.1.43.5.1.1.17.1 octet_str \"SN0001\"");
+    startAgent();
+    SnmpClientTimings t = snmpClientTimings();
+    t.searchSettleMs = 0;
+    t.searchReplyMs = 300;
+    setSnmpClientTimings(t);
+    struct Found {
+        std::string name, serial, ip;
+        bool v6;
+    };
+    std::vector<Found> found;
+    inClient([&] {
+        gStopFlag.store(false);
+        snmp_searchDevice([&](const char* name, const char* serial, const char* ip, bool v6) {
+            found.push_back({name, serial, ip, v6});
+        });
+    });
+    bool v4 = false;
+    for (const Found& f : found) {
+        EXPECT_EQ(f.name, "Example M100");
+        EXPECT_EQ(f.serial, "SN0001");
+        if (!f.v6) {
+            EXPECT_EQ(f.ip, kPrinter);
+            v4 = true;
+        }
+    }
+    EXPECT_TRUE(v4) << "found " << found.size();
+
+    found.clear();
+    inClient([&] {
+        gStopFlag.store(true);
+        snmp_searchDevice([&](const char* name, const char* serial, const char* ip, bool v6) {
+            found.push_back({name, serial, ip, v6});
+        });
+    });
+    EXPECT_TRUE(found.empty());
+    EXPECT_FALSE(gStopFlag.load()) << "the search clears the flag it stopped on";
+}
