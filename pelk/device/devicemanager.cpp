@@ -33,11 +33,16 @@ DeviceIO* DeviceManager::getDevice(Printer_struct* printer)
     case kDeviceTypeNet: currentDevice = netDevice; break;
     default: currentDevice = nullptr; break;
     }
-    if (printer->deviceUri != lastUri) {
+    // Resolved again whenever the URI or the channel serving it changed, so a
+    // channel never works with the resolution made for another printer.
+    if (printer->deviceUri != lastUri || currentDevice != lastDevice) {
         lastUri = printer->deviceUri;
+        lastDevice = currentDevice;
         // A failed resolution is resolved again next time rather than reused.
-        if (currentDevice && currentDevice->resolve(printer) != 0)
+        if (!currentDevice || currentDevice->resolve(printer) != 0) {
             lastUri.clear();
+            lastDevice = nullptr;
+        }
     }
     return currentDevice;
 }

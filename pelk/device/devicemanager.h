@@ -32,4 +32,5 @@ private:
     UsbIO* usbDevice;
     NetIO* netDevice;
     QString lastUri;
+    DeviceIO* lastDevice = nullptr;  // the channel resolved for lastUri
 };

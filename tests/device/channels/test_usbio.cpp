@@ -16,6 +16,7 @@
 #include "app/modelsupport.h"
 #include "channel_support.h"
 #include "device/devicemanager.h"
+#include "device/usbapi.h"
 #include "device/usbio.h"
 #include "fakeusb.h"
 
@@ -83,6 +84,8 @@ TEST_F(UsbIOTest, AFailureAtEveryStepOfOpenLeavesAllThreeLocksFree)
          LIBUSB_ERROR_ACCESS},
         {"interface claimed elsewhere", [] { fakeusb::failCall("libusb_claim_interface", LIBUSB_ERROR_BUSY); },
          LIBUSB_ERROR_BUSY},
+        {"read cache not allocated",
+         [] { UsbApi::setCacheAllocator([](std::size_t) -> void* { return nullptr; }); }, LIBUSB_ERROR_NO_MEM},
     };
     for (const Case& c : cases) {
         fakeusb::reset();
@@ -91,6 +94,7 @@ TEST_F(UsbIOTest, AFailureAtEveryStepOfOpenLeavesAllThreeLocksFree)
         ASSERT_EQ(io.resolveUrl(QString::fromLatin1(kUri)), 0);
         c.arrange();
         EXPECT_EQ(io.open(1), c.expect) << c.what;
+        UsbApi::setCacheAllocator(nullptr);
         expectAllLocksFree(c.what);
     }
 }
