@@ -2,10 +2,13 @@
 // the format (with pbmtojbg's BIEs) and names the offset of each fault; the
 // raster writer's files read back through libcups as written.
 #include "filter_harness.h"
+#include "temp_home.h"
 
 #include <cups/raster.h>
 #include <cstring>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -243,4 +246,49 @@ TEST(RasterWriter, WritesTheHeaderFieldsAndPixelsItIsGiven) {
         cupsRasterClose(r);
         ::close(p[0]);
     }
+}
+
+TEST(JobstreamTools, APbmRasterThroughTheFilterComesBackAsTheSameBitmap) {
+    ASSERT_TRUE(filterBuilt()) << filterPath() << " is not built";
+    std::string dir = testsupport::make_temp_dir("jobstream-tools");
+    ASSERT_FALSE(dir.empty());
+    Bitmap art = checker(200, 150);
+    for (uint32_t x = 0; x < 200; ++x) art.set(x, 149 - x * 3 / 4, true);  // a diagonal, so turns would show
+    std::ofstream(dir + "/art.pbm", std::ios::binary) << jobstream::toPbm(art);
+
+    using testsupport::bin_path;
+    using testsupport::run_command;
+    auto w = run_command({bin_path("jobstream-raster"), "--dpi", "150", "--page", "pbm:" + dir + "/art.pbm", "--page", "blank",
+                          "--width", "200", "--height", "150", "-o", dir + "/job.ras"});
+    ASSERT_EQ(w.exitCode, 0) << w.err;
+    std::ifstream in(dir + "/job.ras", std::ios::binary);
+    std::string raster((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    FilterCall c;
+    c.ppd = ppdPath("yt-p4040dn.ppd");
+    c.options = "ZContrast=Level10";
+    auto r = runFilter(c, raster);
+    ASSERT_EQ(r.cmd.exitCode, 0) << r.cmd.err.substr(0, 2000);
+    std::ofstream(dir + "/job.prn", std::ios::binary) << r.cmd.out;
+
+    auto check = run_command({bin_path("jobstream-check"), "--extract", dir, dir + "/job.prn"});
+    ASSERT_EQ(check.exitCode, 0) << check.err;
+    EXPECT_NE(check.out.find("page 2 size 2 type 1 256 x 150"), std::string::npos) << check.out;
+    auto pbm = run_command({"jbgtopbm", dir + "/page-1.jbg", dir + "/page-1.pbm"});
+    ASSERT_EQ(pbm.exitCode, 0) << pbm.err;
+    Bitmap back;
+    std::string err;
+    ASSERT_TRUE(jobstream::readPbmFile(dir + "/page-1.pbm", &back, &err)) << err;
+    ASSERT_EQ(back.width, 256u);
+    for (uint32_t y = 0; y < 150; ++y)
+        for (uint32_t x = 0; x < 256; ++x)
+            ASSERT_EQ(back.pixel(x, y), x < 200 && art.pixel(x, y)) << x << "," << y;
+
+    // A stream cut short is refused with the offset where it ends.
+    std::ofstream(dir + "/cut.prn", std::ios::binary) << r.cmd.out.substr(0, r.cmd.out.size() - 30);
+    auto bad = run_command({bin_path("jobstream-check"), "-q", dir + "/cut.prn"});
+    EXPECT_EQ(bad.exitCode, 1);
+    EXPECT_NE(bad.err.find("offset " + std::to_string(r.cmd.out.size() - 19 - 64) + ": stream ends inside the \"ep\" record"),
+              std::string::npos)
+        << bad.err;
+    testsupport::remove_tree(dir);
 }
