@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <libusb.h>
 
+#include <QStringList>
 #include <QtGlobal>
 
 #include <cstring>
@@ -306,6 +307,41 @@ TEST_F(UsbIOTest, TransfersNeedAnOpenSession)
     EXPECT_EQ(0, std::memcmp(buf, stream.bytes.data(), 8));
     EXPECT_EQ(io.open(1), -1) << "already open";
     io.close();
+}
+
+QStringList* gCaptured = nullptr;
+
+void capture(QtMsgType, const QMessageLogContext&, const QString& text)
+{
+    if (gCaptured)
+        gCaptured->append(text);
+}
+
+TEST_F(UsbIOTest, EightByteBulkTransfersAreLoggedInHex)
+{
+    fakeusb::withDevice(0, [](fakeusb::Device& d) {
+        d.onBulkIn = [](uint8_t* o, int) {
+            const uint8_t reply[8] = {0x1B, 0xA8, 0, 0, 0xFF, 1, 2, 3};
+            std::memcpy(o, reply, 8);
+            return 8;
+        };
+    });
+    ASSERT_EQ(io.resolve(&printer), 0);
+    ASSERT_EQ(io.open(1), 0);
+    QStringList lines;
+    gCaptured = &lines;
+    QtMessageHandler previous = qInstallMessageHandler(capture);
+    char command[8] = {0x1B, (char)0xA8, 0x12, 0x51, 0, 0, 0, (char)0xFF};
+    io.write_bulk(command, 8);
+    char reply[8];
+    io.read_bulk(reply, 8);
+    char nine[9] = {};
+    io.write_bulk(nine, 9);
+    qInstallMessageHandler(previous);
+    gCaptured = nullptr;
+    io.close();
+    EXPECT_EQ(lines, QStringList({QStringLiteral("debug usb write: 0x1B,0xA8,0x12,0x51,0x00,0x00,0x00,0xFF\n"),
+                                  QStringLiteral("debug usb read: 0x1B,0xA8,0x00,0x00,0xFF,0x01,0x02,0x03\n")}));
 }
 
 TEST_F(UsbIOTest, LockFilesAreNotFollowedThroughLinks)
