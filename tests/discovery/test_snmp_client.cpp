@@ -206,6 +206,10 @@ TEST_F(SnmpClient, EngineFindsLocalAddressesToSuitTheTarget) {
         EXPECT_TRUE(ok) << host.toStdString() << ": " << error.toStdString();
         EXPECT_EQ(results, QStringList{kDeviceId}) << host.toStdString();
     }
+    // The v1 path reaches a link-local target from the link-local address.
+    std::vector<char> buf(2048, 'x');
+    EXPECT_EQ(deviceId((std::string("fe80::2%") + NetnsPair::kClientIf).c_str(), buf), 0);
+    EXPECT_STREQ(buf.data(), kDeviceId);
     // With the only usable interface down nothing is sent.
     ASSERT_TRUE(pair.ip(pair.client(), {"link", "set", NetnsPair::kClientIf, "down"}));
     int code = 0;
@@ -273,4 +277,29 @@ TEST_F(SnmpClient, NetworkSearchFindsThePrinterByBroadcastAndAStoppedSearchRepor
     });
     EXPECT_TRUE(found.empty());
     EXPECT_FALSE(gStopFlag.load()) << "the search clears the flag it stopped on";
+}
+
+TEST_F(SnmpClient, AbsentPrinterFailsOverV3AfterItsWaits) {
+    startAgent();
+    const char* absent = "198.51.100.3";
+    AppSettingsManager::instance()->updateSnmpConfigForPrinter(absent, 1, "", 3, kUserSha256Priv, kAuthPass, kPrivPass);
+    std::vector<char> buf(2048, 'x');
+    EXPECT_EQ(deviceId(absent, buf), -1);
+    EXPECT_EQ(buf[0], 'x') << "nothing written";
+    int code = 0;
+    QString text;
+    inClient([&] {
+        snmpv3_lite e;
+        e.setAgent(absent, 161);
+        e.setUser(kUserNoAuth);
+        e.setOID(kSysDescrOid);
+        e.setRetries(0);
+        e.setTimeout(100);
+        EXPECT_FALSE(e.work());
+        code = e.lastErrorCode();
+        text = e.lastError();
+    });
+    EXPECT_EQ(code, 1);
+    EXPECT_EQ(text, "UDP接收超时");
+    AppSettingsManager::instance()->removeSnmpConfigForPrinter(absent);
 }

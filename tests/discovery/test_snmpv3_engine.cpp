@@ -359,3 +359,57 @@ TEST(SnmpV3EngineForgery, RepliesFromOtherPortsOrToOtherMessagesAreNotTaken) {
         }
     }
 }
+
+namespace {
+
+QStringList* gCaptured = nullptr;
+
+void capture(QtMsgType, const QMessageLogContext&, const QString& msg) {
+    if (gCaptured) gCaptured->append(msg);
+}
+
+}  // namespace
+
+TEST_F(SnmpV3Engine, PassPhrasesKeysAndDigestsNeverReachTheLog) {
+    QStringList lines;
+    gCaptured = &lines;
+    QtMessageHandler old = qInstallMessageHandler(capture);
+    QByteArray engineId;
+    struct Run {
+        const char* user;
+        SnmpV3SecurityLevel level;
+        const char* auth;
+        const char* priv;
+    } runs[] = {
+        {kUserSha256Priv, SNMPV3_AUTH_PRIV, kAuthPass, kPrivPass},     // success
+        {kUserSha256Priv, SNMPV3_AUTH_PRIV, "wrongpass1", kPrivPass},  // refused by the agent
+        {kUserSha256Priv, SNMPV3_AUTH_PRIV, kAuthPass, "wrongpass2"},  // unanswered
+        {kUserSha256Auth, SNMPV3_AUTH_NOPRIV, kAuthPass, ""},
+    };
+    for (const Run& r : runs) {
+        snmpv3_lite e;
+        aim(e, agent.port(), r.user, r.level, SNMPV3_AUTH_SHA256, r.auth, r.priv);
+        e.setTimeout(150);
+        e.setRetries(0);
+        e.setOIDs(kThreeOids);
+        e.work();
+        engineId = e.engineId();
+    }
+    // A reply the engine cannot read, so the parse failures are logged too.
+    snmpv3_lite e;
+    e.setAuthPassword(kAuthPass);
+    e.parseV3Response(QByteArray::fromHex("3003020103"));
+    e.parseDiscoverResponse(QByteArray::fromHex("30050201030400"));
+    qInstallMessageHandler(old);
+    gCaptured = nullptr;
+    ASSERT_FALSE(lines.isEmpty()) << "the runs log their failures";
+    unsigned char auth[32], priv[16];
+    snmpv3_lite::calculateAuthKeySHA256(kAuthPass, engineId, auth);
+    snmpv3_lite::calculatePrivKeySHA256(kPrivPass, engineId, priv);
+    const QStringList secrets{kAuthPass, kPrivPass, "wrongpass1", "wrongpass2",
+                              QByteArray(reinterpret_cast<char*>(auth), 32).toHex(),
+                              QByteArray(reinterpret_cast<char*>(auth), 32).toHex().toUpper().left(24),
+                              QByteArray(reinterpret_cast<char*>(priv), 16).toHex()};
+    for (const QString& line : lines)
+        for (const QString& s : secrets) EXPECT_FALSE(line.contains(s, Qt::CaseInsensitive)) << line.toStdString();
+}
