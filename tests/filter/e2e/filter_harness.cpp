@@ -79,7 +79,7 @@ FilterResult runFilter(const FilterCall& call, const std::string& raster, const 
     testsupport::CommandOptions o;
     o.env = filterEnv(call);
     o.unsetEnv = filterUnsetEnv(call);
-    o.timeoutMs = 120000;
+    o.timeoutMs = call.timeoutMs;
     o.workDir = workDir;
     if (call.fromFile) {
         char tmpl[] = "/tmp/filter-raster-XXXXXX";

@@ -37,6 +37,7 @@ struct FilterCall {
     std::string deviceUri;  // empty leaves DEVICE_URI unset
     bool fromFile = false;
     std::vector<std::string> extraEnv;  // NAME=value
+    int timeoutMs = 120000;             // a hung filter is killed after this
 };
 
 struct FilterResult {

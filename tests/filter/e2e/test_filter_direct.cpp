@@ -486,6 +486,22 @@ TEST(FilterGeometry, PagesOutsideThePpdBoundsTakeTheA4Geometry) {
     }
 }
 
+TEST(FilterGeometry, TheForcedA4PageAtSixHundredDpiCarriesItsKnownRecordFields) {
+    RasterSpec spec = pages(4000, 6900, 600, {pattern(Pattern::Blank)});
+    spec.pageWidthPts = 700;  // outside the bounds
+    spec.pageHeightPts = 900;
+    auto r = run(call(kP40), spec);
+    ASSERT_JOB(r);
+    ASSERT_EQ(r.job.pages.size(), 1u);
+    const PageRecord& p = r.job.pages[0];
+    EXPECT_EQ(p.width, 4800u);
+    EXPECT_EQ(p.height, 6818u);
+    EXPECT_EQ(p.rawSize, 600u * 6818);
+    EXPECT_EQ(p.widthTenthMm, 2015);
+    EXPECT_EQ(p.heightTenthMm, 2886);
+    EXPECT_EQ(p.resolution, 600);
+}
+
 TEST(FilterGeometry, ZShiftMovesTheImageByWholePixels) {
     struct Case { const char* level; int shift; };  // trunc(150 x mm / 25.4)
     const Case cases[] = {{"Level0", -47}, {"Level2", -23}, {"Level3", -11}, {"Level4", 0},
