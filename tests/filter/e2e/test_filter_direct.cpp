@@ -142,6 +142,13 @@ TEST(FilterCommandLine, ASeventhArgumentNamesTheRasterFileAndGivesTheSamePages) 
     ASSERT_EQ(fromFile.job.pages.size(), 2u);
     ASSERT_EQ(fromStdin.job.pages.size(), 2u);
     for (size_t i = 0; i < 2; ++i) EXPECT_EQ(fromFile.job.pages[i].bie, fromStdin.job.pages[i].bie) << i;
+    // A compressed (version 2) raster reads the same.
+    spec.compressed = true;
+    fc.fromFile = false;
+    auto compressed = run(fc, spec);
+    ASSERT_JOB(compressed);
+    ASSERT_EQ(compressed.job.pages.size(), 2u);
+    for (size_t i = 0; i < 2; ++i) EXPECT_EQ(compressed.job.pages[i].bie, fromStdin.job.pages[i].bie) << i;
 }
 
 TEST(FilterCommandLine, AMissingRasterFileEndsWithExitOne) {
@@ -427,7 +434,7 @@ TEST(FilterOptions, ARasterThatIsNotEightBitOneChannelEndsWithAnError) {
 TEST(FilterGeometry, ResolutionIsAnnouncedFromTheRaster) {
     struct Case { uint32_t x, y; const char* announced; };
     for (Case c : {Case{150, 150, "150"}, Case{600, 600, "600"}, Case{600, 1200, "2400"}, Case{1200, 600, "1200"},
-                   Case{300, 1200, "2400"}}) {
+                   Case{300, 1200, "2400"}, Case{1200, 1200, "2400"}}) {
         // 100 x 100 points: inside the bounds at every resolution.
         RasterSpec spec = pages(100 * c.x / 72, 100 * c.y / 72, c.x, {pattern(Pattern::Text)});
         spec.ydpi = c.y;
