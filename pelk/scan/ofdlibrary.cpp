@@ -153,7 +153,7 @@ int OfdLibrary::ofdAddJpegToOfd(const QString& dir, const QStringList& images, c
                                        "<ofd:MediaFile>%3</ofd:MediaFile></ofd:MultiMedia>\n")
                             .arg(resId)
                             .arg(QStringLiteral("JPEG"))
-                            .arg(resName);
+                            .arg(resName.toHtmlEscaped()); // the suffix is the caller's
 
         // The header gives the pixel size without decoding the page.
         QImageReader reader(image);

@@ -204,14 +204,29 @@ TEST(FileSaverDialog, TheDialogGetsTheFiltersAndStartPathAndCancelWritesNothing)
     EXPECT_NE(r.out.find("<ofd:PhysicalBox>0 0 38 51</ofd:PhysicalBox>"), std::string::npos) << r.out;
 }
 
-TEST(FileSaverFormats, TiffHoldsOnePageAndMismatchedResolutionsFail)
+TEST(FileSaverFormats, InputsThatCannotMakeADocumentFailWithAReason)
 {
     Scans s;
-    FileSaver saver;
-    QString err;
-    EXPECT_FALSE(saver.saveTo({s.page1, s.page2}, {100, 100}, s.target("two"), kTif, nullptr, &err));
-    EXPECT_FALSE(err.isEmpty());
-    EXPECT_FALSE(saver.saveTo({s.page1, s.page2}, {100}, s.target("two"), kPdf, nullptr, &err));
-    EXPECT_FALSE(saver.saveTo({s.page1}, {0}, s.target("two"), kOfd, nullptr, &err));
-    EXPECT_TRUE(filesIn(s.out.path()).isEmpty());
+    struct Case {
+        const char* what;
+        QStringList pages;
+        QList<int> dpis;
+        QString target, filter;
+    } cases[] = {
+        {"TIFF of two pages", {s.page1, s.page2}, {100, 100}, s.target("two"), kTif},
+        {"a resolution missing", {s.page1, s.page2}, {100}, s.target("two"), kPdf},
+        {"a zero resolution", {s.page1}, {0}, s.target("two"), kOfd},
+        {"no pages", {}, {}, s.target("none"), kPdf},
+        {"target folder missing", {s.page1}, {100}, s.target("no/such/folder/doc"), kPdf},
+        {"target is a folder", {s.page1}, {100}, s.out.path(), kJpg},
+    };
+    QDir(s.out.path()).mkpath("sub.jpg");
+    cases[5].target = s.target("sub");
+    for (const Case& c : cases) {
+        FileSaver saver;
+        QString err;
+        EXPECT_FALSE(saver.saveTo(c.pages, c.dpis, c.target, c.filter, nullptr, &err)) << c.what;
+        EXPECT_FALSE(err.isEmpty()) << c.what;
+        EXPECT_TRUE(filesIn(s.out.path()).isEmpty()) << c.what;
+    }
 }

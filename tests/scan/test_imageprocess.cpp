@@ -198,6 +198,10 @@ TEST(ImageEditorSave, FullSizeResultMatchesTheSameEditsAppliedDirectly)
     ed.contrast_brightness(0.5f, 0.1f);
     ed.contrast_brightness(0.3f, 0.1f); // only the last values count
     EXPECT_EQ(QSize(ed.imageWidth(), ed.imageHeight()), QSize(500, 400));
+    // The preview shows the last values applied once to the edited image.
+    QImage preview = ed.imageProvider()->baseImage().copy();
+    ImageProcess::contrast_brightness(preview, 0.3f, 0.1f);
+    EXPECT_EQ(ed.imageProvider()->previewImage(), preview);
 
     QSignalSpy finished(&ed, &ImageProcess::saveFinished);
     ed.save();

@@ -208,3 +208,23 @@ TEST(OfdWriter, AnyFailedPageFailsTheDocumentAndLeavesNothing)
         EXPECT_TRUE(env.leftovers().isEmpty()) << c.what;
     }
 }
+
+TEST(OfdWriter, OddSuffixesStayWellFormedAndNameTheirEntry)
+{
+    PrivateTmp env;
+    const QString img = makeJpeg(env.root.path(), "plain.jpg", 60, 60);
+    const QString odd = env.root.filePath("scan.j&p<g>");
+    ASSERT_TRUE(QFile::copy(img, odd));
+    const QString out = env.root.filePath("odd.ofd");
+    OfdLibrary ofd;
+    ASSERT_EQ(ofd.imageToOfd({odd}, out, QString(), {100}), 0) << ofd.lastError().toStdString();
+    expectWellFormed(out, {"Doc_0/DocumentRes.xml"});
+    // The parsed media file name is the entry that holds the image.
+    const std::string name = python("import sys, zipfile, xml.dom.minidom as m\n"
+                                    "z = zipfile.ZipFile(sys.argv[1])\n"
+                                    "d = m.parseString(z.read('Doc_0/DocumentRes.xml'))\n"
+                                    "n = d.getElementsByTagName('ofd:MediaFile')[0].firstChild.data\n"
+                                    "print(n, z.read('Doc_0/Res/' + n) == open(sys.argv[2], 'rb').read())",
+                                    {out, odd});
+    EXPECT_EQ(name, "0.j&p<g> True\n");
+}
