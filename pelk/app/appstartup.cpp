@@ -28,9 +28,10 @@ QString zhFontFamily() {
 QFont chooseApplicationFont(const QString& firstLocaleName, const QFont& baseFont, const QString& zhFamily) {
     QFont font = baseFont;
     if (firstLocaleName.startsWith(QLatin1String("zh"))) {
+        // The resolved family decides: fontconfig reports no "exact match" even
+        // for installed families, since it also weighs size and style.
         QFont zh(zhFamily);
-        const QFontInfo info(zh);
-        if (info.exactMatch() && info.family() == zhFamily) font = zh;
+        if (QFontInfo(zh).family().compare(zhFamily, Qt::CaseInsensitive) == 0) font = zh;
     }
     font.setStyleStrategy(QFont::PreferAntialias);
     font.setPixelSize(14);

@@ -50,7 +50,7 @@ TEST(StartupFont, TheChineseFamilyOnlyForZhLocalesAndOnlyWhenInstalled) {
     const QFont base = QFont(QStringLiteral("BaseFamilyForTest"));
     QString installed;  // a family the system has, by its plain name
     for (const QString& f : QFontDatabase().families())
-        if (!f.contains('[') && QFontInfo(QFont(f)).exactMatch()) {
+        if (!f.contains('[') && QFontInfo(QFont(f)).family() == f) {
             installed = f;
             break;
         }
