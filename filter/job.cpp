@@ -231,8 +231,15 @@ public:
     {
         if (size == 0)
             return true;
-        if (ftruncate(fd_, static_cast<off_t>(size)) != 0)
+        // Reserve the blocks now: a full disk must fail here, not as SIGBUS while
+        // the mapping is written.
+        const int r = posix_fallocate(fd_, 0, static_cast<off_t>(size));
+        if (r == EOPNOTSUPP || r == EINVAL) {
+            if (ftruncate(fd_, static_cast<off_t>(size)) != 0)
+                return false;
+        } else if (r != 0) {
             return false;
+        }
         void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd_, 0);
         if (p == MAP_FAILED)
             return false;
