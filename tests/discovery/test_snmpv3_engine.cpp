@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <functional>
 #include <cstring>
 #include <map>
 #include <thread>
@@ -251,7 +252,8 @@ public:
         std::string value;
     };
 
-    explicit FakeAgent(std::vector<Answer> answers) : answers_(std::move(answers)) {
+    explicit FakeAgent(std::vector<Answer> answers, std::function<void()> onDiscovery = {})
+        : answers_(std::move(answers)), onDiscovery_(std::move(onDiscovery)) {
         fd_ = bound(&port_);
         stranger_ = bound(nullptr);
         thread_ = std::thread([this] { run(); });
@@ -312,6 +314,7 @@ private:
             };
             if (!discovered) {
                 discovered = true;
+                if (onDiscovery_) onDiscovery_();
                 send(fd_, message(id, 0xA8, snmpv3::kDiscoverRequestId, {}));
                 continue;
             }
@@ -324,6 +327,7 @@ private:
     }
 
     std::vector<Answer> answers_;
+    std::function<void()> onDiscovery_;
     int fd_ = -1, stranger_ = -1;
     unsigned short port_ = 0;
     std::atomic<bool> stop_{false};
@@ -412,4 +416,29 @@ TEST_F(SnmpV3Engine, PassPhrasesKeysAndDigestsNeverReachTheLog) {
                               QByteArray(reinterpret_cast<char*>(priv), 16).toHex()};
     for (const QString& line : lines)
         for (const QString& s : secrets) EXPECT_FALSE(line.contains(s, Qt::CaseInsensitive)) << line.toStdString();
+}
+
+TEST(SnmpV3EngineForgery, StopRequestDuringARunEndsTheNextExchange) {
+    struct Runner : QThread {
+        unsigned short port = 0;
+        bool result = true;
+        int code = 0;
+        QString text;
+        void run() override {
+            snmpv3_lite e;
+            aim(e, port, kUserNoAuth, SNMPV3_NOAUTH_NOPRIV);
+            e.setOID(kSysDescrOid);
+            result = e.work();
+            code = e.lastErrorCode();
+            text = e.lastError();
+        }
+    } runner;
+    // The stop request arrives while the agent answers discovery.
+    FakeAgent fake({{false, 0, "never read"}}, [&] { runner.requestInterruption(); });
+    runner.port = fake.port();
+    runner.start();
+    runner.wait();
+    EXPECT_FALSE(runner.result);
+    EXPECT_EQ(runner.code, 1);
+    EXPECT_EQ(runner.text, "线程中断请求，跳过UDP收发");
 }
