@@ -12,6 +12,11 @@
 #include <fstream>
 #include <iterator>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <csignal>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 
 using namespace filtertest;
@@ -464,4 +469,72 @@ TEST_F(FilterProgram, ReadsStandardInputWithSixArguments)
     const ParsedStream s = parseStream(std::vector<uint8_t>(res.out.begin(), res.out.end()));
     ASSERT_TRUE(s.ok) << s.error;
     EXPECT_EQ(s.pages.size(), 2u);
+}
+
+TEST_F(FilterProgram, SigtermDuringPage2Of5FinishesThePageAndEndsTheJob)
+{
+    // Raster arrives through a pipe: page 1 whole and half of page 2, then the
+    // signal, then the rest of page 2; the later pages never come.
+    RasterPageSpec spec;
+    spec.width = 64;
+    spec.height = 400;
+    spec.fill = 255;
+    const std::string path = raster("five.ras", 5, spec);
+    std::ifstream f(path, std::ios::binary);
+    const std::string all((std::istreambuf_iterator<char>(f)), {});
+    const size_t pageBytes = (all.size() - 4) / 5;  // sync word, then five equal pages
+    int in[2], out[2];
+    ASSERT_EQ(pipe(in), 0);
+    ASSERT_EQ(pipe(out), 0);
+    const std::string program = testsupport::bin_path("rastertozelmar");
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(in[0], 0);
+        dup2(out[1], 1);
+        close(in[0]);
+        close(in[1]);
+        close(out[0]);
+        close(out[1]);
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, 2);
+        setenv("PPD", ppd_.c_str(), 1);
+        unsetenv("DEVICE_URI");
+        execl(program.c_str(), program.c_str(), "1", "u", "t", "1", "Duplex=DuplexNoTumble", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(in[0]);
+    close(out[1]);
+    std::string stream;
+    std::thread reader([&] {
+        char buf[4096];
+        ssize_t n;
+        while ((n = read(out[0], buf, sizeof buf)) > 0)
+            stream.append(buf, static_cast<size_t>(n));
+    });
+    auto feed = [&](size_t from, size_t count) {
+        size_t done = 0;
+        while (done < count) {
+            const ssize_t n = write(in[1], all.data() + from + done, count - done);
+            ASSERT_GT(n, 0);
+            done += static_cast<size_t>(n);
+        }
+    };
+    const size_t half = 4 + pageBytes + pageBytes / 2;
+    feed(0, half);
+    // The filter has taken page 1 and is inside page 2 once page 1's end is out.
+    for (int i = 0; i < 1000 && stream.find("\x1BZQ@ep") == std::string::npos; ++i)
+        usleep(10000);
+    kill(pid, SIGTERM);
+    feed(half, 4 + 2 * pageBytes - half);
+    close(in[1]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    reader.join();
+    close(out[0]);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    const ParsedStream s = parseStream(std::vector<uint8_t>(stream.begin(), stream.end()));
+    ASSERT_TRUE(s.ok) << s.error;
+    EXPECT_EQ(s.pages.size(), 2u) << "page 2 is finished, no blank page after an even count";
+    EXPECT_EQ(s.pages[1].u32(12), 400u) << "page 2 has all its lines";
 }
