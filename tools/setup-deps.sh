@@ -12,7 +12,7 @@ packages=(
   qml-module-qtquick-shapes qml-module-qt-labs-platform qml-module-qt-labs-settings
   qml-module-qtgraphicaleffects qml-module-qttest qt5-image-formats-plugins
   libcups2-dev libcupsimage2-dev cups cups-client cups-bsd cups-filters ghostscript
-  libjbig-dev jbigkit-bin libusb-1.0-0-dev libssl-dev snmpd snmp
+  libjbig-dev jbigkit-bin libusb-1.0-0-dev libssl-dev openssl snmpd snmp
   libminizip-dev libhpdf-dev libtiff-dev libtiff-tools libjpeg-dev libjpeg-turbo-progs zlib1g-dev
   poppler-utils qpdf libxml2-utils xvfb xauth iproute2 unzip zip python3
   clang libclang-rt-14-dev libgtest-dev libgmock-dev googletest libbenchmark-dev
