@@ -123,7 +123,7 @@ bool printerAuthAt(const char* socketPath, void (*pause)(unsigned))
     ucred peer{};
     socklen_t peerLength = sizeof peer;
     if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &peerLength) != 0 || peer.uid != 0) {
-        debugLog("connect socket failed %s\n", "peer is not a root process");
+        debugLog("Auth refused: %s is not served by a root process\n", socketPath);
         close(fd);
         return false;
     }

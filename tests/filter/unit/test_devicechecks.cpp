@@ -229,6 +229,7 @@ TEST(PrinterAuth, AsksOnlyAHelperRunningAsRootAndNeedsTheAnswerWord)
         LogCapture log;
         EXPECT_EQ(printerAuthAt(path.c_str(), authPause), c.ok) << c.what;
         EXPECT_EQ(helper.finish(c.asked) == 0, c.asked) << c.what;
+        EXPECT_EQ(log.text().find("Auth refused") != std::string::npos, c.uid != 0) << c.what;
         if (c.reply.empty() && c.asked) {
             EXPECT_EQ(gAuthPauses.size(), 9u) << c.what << ": ten reads";
         }
