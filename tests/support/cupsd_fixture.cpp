@@ -91,6 +91,10 @@ void CupsdFixture::addFilterLink(const std::string& name, const std::string& tar
 
 void CupsdFixture::addConfLine(const std::string& line) { confLines_.push_back(line); }
 
+void CupsdFixture::addConfFile(const std::string& name, const std::string& text) {
+    confFiles_.emplace_back(name, text);
+}
+
 std::string CupsdFixture::readErrorLog() const {
     std::ifstream f(errorLog());
     std::stringstream s;
@@ -152,6 +156,10 @@ bool CupsdFixture::start(std::string* error, int timeoutMs) {
     if (!write_file(root_ + "/conf/cupsd.conf", conf.str(), 0644) ||
         !write_file(root_ + "/conf/cups-files.conf", files.str(), 0644))
         return fail("cannot write the configuration");
+    for (const auto& [name, text] : confFiles_) {
+        if (name.find('/') != std::string::npos || !write_file(root_ + "/conf/" + name, text, 0644))
+            return fail("cannot write " + name);
+    }
 
     std::string confPath = root_ + "/conf/cupsd.conf", filesPath = root_ + "/conf/cups-files.conf";
     std::string stderrPath = root_ + "/log/cupsd.out";

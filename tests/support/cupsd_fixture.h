@@ -23,6 +23,8 @@ public:
     void addBackend(const std::string& name, const std::string& scriptText);
     void addFilterLink(const std::string& name, const std::string& target);
     void addConfLine(const std::string& line);
+    // A file of the scheduler's ServerRoot (for example "x.types", "x.convs").
+    void addConfFile(const std::string& name, const std::string& text);
 
     // Starts cupsd, sets CUPS_SERVER for this process and waits until it answers.
     bool start(std::string* error = nullptr, int timeoutMs = 15000);
@@ -43,6 +45,7 @@ private:
     std::vector<std::pair<std::string, std::string>> backends_;
     std::vector<std::pair<std::string, std::string>> filters_;
     std::vector<std::string> confLines_;
+    std::vector<std::pair<std::string, std::string>> confFiles_;
     std::string oldServer_;
     bool hadServer_ = false;
 };

@@ -84,16 +84,8 @@ protected:
         cupsd_->addFilterLink("rastertozelmar", filterPath());
         cupsd_->addFilterLink("zgate", gateScript_);
         cupsd_->addConfLine("JobKillDelay 60");
-        // The first start makes the scheduler's folders; the gate's type goes
-        // into its ServerRoot before the start that serves the tests.
-        if (!cupsd_->start(&why)) {
-            fail_ = "cupsd: " + why;
-            return;
-        }
-        cupsd_->stop();
-        std::ofstream(cupsd_->root() + "/conf/zgate.types") << "application/x-zgate string(0,ZGATE)\n";
-        std::ofstream(cupsd_->root() + "/conf/zgate.convs")
-            << "application/x-zgate application/vnd.cups-raster 0 zgate\n";
+        cupsd_->addConfFile("zgate.types", "application/x-zgate string(0,ZGATE)\n");
+        cupsd_->addConfFile("zgate.convs", "application/x-zgate application/vnd.cups-raster 0 zgate\n");
         if (!cupsd_->start(&why)) {
             fail_ = "cupsd: " + why + cupsd_->readErrorLog();
             return;
