@@ -1,17 +1,13 @@
 #include "devsim_server.h"
 
-#include <arpa/inet.h>
-#include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
-#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <list>
 #include <map>
 
@@ -62,58 +58,30 @@ TcpServer::~TcpServer() { stop(); }
 
 bool TcpServer::start(const std::string& address, uint16_t port, std::string* error)
 {
-    auto fail = [&](const std::string& what) {
-        if (error)
-            *error = what + ": " + std::strerror(errno);
-        if (listenFd_ >= 0)
-            ::close(listenFd_);
-        listenFd_ = -1;
-        return false;
-    };
     if (running())
         stop();
-    sockaddr_in sa{};
-    sa.sin_family = AF_INET;
-    sa.sin_port = htons(port);
-    if (inet_pton(AF_INET, address.c_str(), &sa.sin_addr) != 1) {
-        errno = EINVAL;
-        return fail("bad address " + address);
-    }
-    listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    listenFd_ = bind_socket(SOCK_STREAM, address, port, false, &port_, error);
     if (listenFd_ < 0)
-        return fail("socket");
-    int one = 1;
-    setsockopt(listenFd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    if (::bind(listenFd_, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0)
-        return fail("bind " + address + ":" + std::to_string(port));
-    if (::listen(listenFd_, 16) != 0)
-        return fail("listen");
-    socklen_t len = sizeof sa;
-    getsockname(listenFd_, reinterpret_cast<sockaddr*>(&sa), &len);
-    port_ = ntohs(sa.sin_port);
+        return false;
     address_ = address;
-    wakeFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (wakeFd_ < 0)
-        return fail("eventfd");
-    thread_ = std::thread([this] { run(); });
+    if (!service_.start([this](int wakeFd) { run(wakeFd); }, error)) {
+        ::close(listenFd_);
+        listenFd_ = -1;
+        return false;
+    }
     return true;
 }
 
 void TcpServer::stop()
 {
-    if (!thread_.joinable())
+    if (!service_.running())
         return;
-    uint64_t one = 1;
-    ssize_t ignored = ::write(wakeFd_, &one, sizeof one);
-    (void)ignored;
-    thread_.join();
-    ::close(wakeFd_);
+    service_.stop();
     ::close(listenFd_);
-    wakeFd_ = -1;
     listenFd_ = -1;
 }
 
-void TcpServer::run()
+void TcpServer::run(int wakeFd)
 {
     std::list<Connection> connections;
     std::multimap<Clock::time_point, Pending> pending;
@@ -154,7 +122,7 @@ void TcpServer::run()
         }
 
         std::vector<pollfd> fds;
-        fds.push_back({wakeFd_, POLLIN, 0});
+        fds.push_back({wakeFd, POLLIN, 0});
         fds.push_back({listenFd_, POLLIN, 0});
         for (const auto& c : connections)
             fds.push_back({c.fd, POLLIN, 0});

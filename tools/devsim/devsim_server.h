@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "devsim_core.h"
+#include "devsim_socket.h"
 
 namespace devsim {
 
@@ -21,22 +21,21 @@ public:
     bool start(const std::string& address, uint16_t port, std::string* error = nullptr);
     // Closes every connection and the listener, and joins the thread.
     void stop();
-    bool running() const { return thread_.joinable(); }
+    bool running() const { return service_.running(); }
 
     std::string address() const { return address_; }
     uint16_t port() const { return port_; }
     int acceptedConnections() const { return accepted_.load(); }
 
 private:
-    void run();
+    void run(int wakeFd);
 
     DeviceCore* core_;
     std::string address_;
     uint16_t port_ = 0;
     int listenFd_ = -1;
-    int wakeFd_ = -1;
     std::atomic<int> accepted_{0};
-    std::thread thread_;
+    ServiceThread service_;
 };
 
 // A device with its own core and server: the usual fixture.

@@ -1,14 +1,10 @@
 #include "devsim_snmp.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
-#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 
 namespace devsim {
 
@@ -267,63 +263,32 @@ std::vector<uint8_t> SnmpAgent::answer(const std::vector<uint8_t>& request)
 
 bool SnmpAgent::start(const std::string& address, uint16_t port, std::string* error)
 {
-    auto fail = [&](const std::string& what) {
-        if (error)
-            *error = what + ": " + std::strerror(errno);
-        if (fd_ >= 0)
-            ::close(fd_);
-        fd_ = -1;
-        return false;
-    };
     if (running())
         stop();
-    sockaddr_storage ss{};
-    socklen_t len = 0;
-    auto* v4 = reinterpret_cast<sockaddr_in*>(&ss);
-    auto* v6 = reinterpret_cast<sockaddr_in6*>(&ss);
-    if (inet_pton(AF_INET, address.c_str(), &v4->sin_addr) == 1) {
-        v4->sin_family = AF_INET;
-        v4->sin_port = htons(port);
-        len = sizeof *v4;
-    } else if (inet_pton(AF_INET6, address.c_str(), &v6->sin6_addr) == 1) {
-        v6->sin6_family = AF_INET6;
-        v6->sin6_port = htons(port);
-        len = sizeof *v6;
-    } else {
-        errno = EINVAL;
-        return fail("bad address " + address);
-    }
-    fd_ = ::socket(ss.ss_family, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    fd_ = bind_socket(SOCK_DGRAM, address, port, true, &port_, error);
     if (fd_ < 0)
-        return fail("socket");
-    if (::bind(fd_, reinterpret_cast<sockaddr*>(&ss), len) != 0)
-        return fail("bind " + address + ":" + std::to_string(port));
-    getsockname(fd_, reinterpret_cast<sockaddr*>(&ss), &len);
-    port_ = ntohs(ss.ss_family == AF_INET ? v4->sin_port : v6->sin6_port);
-    wakeFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (wakeFd_ < 0)
-        return fail("eventfd");
-    thread_ = std::thread([this] { run(); });
+        return false;
+    if (!service_.start([this](int wakeFd) { run(wakeFd); }, error)) {
+        ::close(fd_);
+        fd_ = -1;
+        return false;
+    }
     return true;
 }
 
 void SnmpAgent::stop()
 {
-    if (!thread_.joinable())
+    if (!service_.running())
         return;
-    uint64_t one = 1;
-    ssize_t ignored = ::write(wakeFd_, &one, sizeof one);
-    (void)ignored;
-    thread_.join();
-    ::close(wakeFd_);
+    service_.stop();
     ::close(fd_);
-    wakeFd_ = fd_ = -1;
+    fd_ = -1;
 }
 
-void SnmpAgent::run()
+void SnmpAgent::run(int wakeFd)
 {
     for (;;) {
-        pollfd fds[2] = {{wakeFd_, POLLIN, 0}, {fd_, POLLIN, 0}};
+        pollfd fds[2] = {{wakeFd, POLLIN, 0}, {fd_, POLLIN, 0}};
         if (::poll(fds, 2, -1) < 0 && errno != EINTR)
             return;
         if (fds[0].revents & POLLIN)

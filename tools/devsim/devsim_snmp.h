@@ -8,10 +8,10 @@
 #include <map>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "devsim_core.h"
+#include "devsim_socket.h"
 
 namespace devsim {
 
@@ -31,7 +31,7 @@ public:
     // product's client asks on 161, which needs root.
     bool start(const std::string& address, uint16_t port = 161, std::string* error = nullptr);
     void stop();
-    bool running() const { return thread_.joinable(); }
+    bool running() const { return service_.running(); }
     uint16_t port() const { return port_; }
 
     // Requests with another community get no answer, as with real agents.
@@ -49,7 +49,7 @@ public:
     std::vector<uint8_t> answer(const std::vector<uint8_t>& request);
 
 private:
-    void run();
+    void run(int wakeFd);
 
     DeviceCore* core_;
     mutable std::mutex mutex_;
@@ -61,9 +61,8 @@ private:
     std::atomic<bool> silent_{false};
     std::atomic<int> requests_{0};
     int fd_ = -1;
-    int wakeFd_ = -1;
     uint16_t port_ = 0;
-    std::thread thread_;
+    ServiceThread service_;
 };
 
 // BER helpers of the agent, public for its tests.
