@@ -1,5 +1,7 @@
 #include "filter_harness.h"
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <cmath>
 #include <csignal>
@@ -101,6 +103,17 @@ FilterResult runFilter(const FilterCall& call, const std::string& raster, const 
     if (!rasterFile.empty()) ::unlink(rasterFile.c_str());
     r.parsed = jobstream::parseJobStream(r.cmd.out, &r.job, &r.parseError);
     return r;
+}
+
+std::vector<Bitmap> decodeAll(const JobStream& job) {
+    std::vector<Bitmap> out;
+    for (size_t i = 0; i < job.pages.size(); ++i) {
+        Bitmap b;
+        std::string why;
+        EXPECT_TRUE(decodeAndReencode(job.pages[i], &b, &why)) << "page " << i + 1 << ": " << why;
+        out.push_back(std::move(b));
+    }
+    return out;
 }
 
 bool encodeWithPbmtojbg(const Bitmap& bitmap, std::string* bie, std::string* why) {

@@ -56,6 +56,9 @@ std::vector<std::string> filterUnsetEnv(const FilterCall& call);
 // Decodes a page's BIE with jbgtopbm and checks that pbmtojbg, given the
 // decoded bitmap and the options the printer expects, makes the same bytes.
 bool decodeAndReencode(const PageRecord& page, Bitmap* bitmap, std::string* why);
+// Every page of a job through decodeAndReencode, a test failure for each page
+// that does not come back the same.
+std::vector<Bitmap> decodeAll(const JobStream& job);
 // Encodes a bitmap with pbmtojbg and the printer's options.
 bool encodeWithPbmtojbg(const Bitmap& bitmap, std::string* bie, std::string* why);
 

@@ -157,17 +157,6 @@ CupsdFixture* CupsdQueue::cupsd_ = nullptr;
 std::string CupsdQueue::skip_, CupsdQueue::fail_, CupsdQueue::work_, CupsdQueue::capture_, CupsdQueue::gate_,
     CupsdQueue::gateScript_, CupsdQueue::pdf_;
 
-std::vector<Bitmap> decodeAll(const JobStream& job) {
-    std::vector<Bitmap> out;
-    for (size_t i = 0; i < job.pages.size(); ++i) {
-        Bitmap b;
-        std::string why;
-        EXPECT_TRUE(decodeAndReencode(job.pages[i], &b, &why)) << "page " << i + 1 << ": " << why;
-        out.push_back(std::move(b));
-    }
-    return out;
-}
-
 }  // namespace
 
 TEST_F(CupsdQueue, AMultiPagePdfPrintsThroughCupsFiltersToTheCapturedStream) {

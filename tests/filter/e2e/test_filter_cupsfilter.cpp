@@ -42,17 +42,6 @@ protected:
     std::string root_, conf_;
 };
 
-std::vector<Bitmap> decodeAll(const JobStream& job) {
-    std::vector<Bitmap> out;
-    for (size_t i = 0; i < job.pages.size(); ++i) {
-        Bitmap b;
-        std::string why;
-        EXPECT_TRUE(decodeAndReencode(job.pages[i], &b, &why)) << "page " << i + 1 << ": " << why;
-        out.push_back(std::move(b));
-    }
-    return out;
-}
-
 }  // namespace
 
 TEST_F(CupsfilterChain, APdfBecomesOneJobWithEachPagesSquareWhereItWasDrawn) {

@@ -69,17 +69,6 @@ std::vector<uint8_t> plane(const RasterSpec& spec, size_t page) {
         ASSERT_TRUE((r).parsed) << (r).parseError << "\n" << (r).cmd.err.substr(0, 2000);        \
     } while (0)
 
-std::vector<Bitmap> decodeAll(const JobStream& job) {
-    std::vector<Bitmap> out;
-    for (size_t i = 0; i < job.pages.size(); ++i) {
-        Bitmap b;
-        std::string why;
-        EXPECT_TRUE(decodeAndReencode(job.pages[i], &b, &why)) << "page " << i + 1 << ": " << why;
-        out.push_back(std::move(b));
-    }
-    return out;
-}
-
 FilterResult run(const FilterCall& c, const RasterSpec& spec) { return runFilter(c, makeRaster(spec)); }
 
 }  // namespace
