@@ -35,6 +35,23 @@ void notifyQueuesChanged() {
     if (queuesChangedHook()) queuesChangedHook()();
 }
 
+// The outcome of a finished lpadmin: on failure *why holds the text the user
+// is shown; on success the queues are announced as changed.
+bool lpadminSucceeded(QProcess* p, int code, QProcess::ExitStatus status, QString* why) {
+    if (status == QProcess::CrashExit) {
+        qDebug() << "Process crashed!";
+        *why = AddDevice::tr("Failed: Process crashed with exit code %1").arg(code);
+        return false;
+    }
+    if (code != 0) {
+        qDebug() << "Process exited with error:" << code;
+        *why = AddDevice::tr("Failed: %1").arg(QString::fromUtf8(p->readAllStandardOutput()));
+        return false;
+    }
+    notifyQueuesChanged();
+    return true;
+}
+
 }  // namespace
 
 AddDevice::AddDevice(QObject* parent) : QObject(parent) {}
@@ -158,19 +175,9 @@ void AddDevice::onLpinfoFinished(QProcess* lpinfo, const QString& name, const QS
     });
     connect(p, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), this,
             [this, p, display, type](int code, QProcess::ExitStatus status) {
-                bool ok = false;
                 QString msg;
-                if (status == QProcess::CrashExit) {
-                    qDebug() << "Process crashed!";
-                    msg = tr("Failed: Process crashed with exit code %1").arg(code);
-                } else if (code != 0) {
-                    qDebug() << "Process exited with error:" << code;
-                    msg = tr("Failed: %1").arg(QString::fromUtf8(p->readAllStandardOutput()));
-                } else {
-                    ok = true;
-                    msg = display;
-                    notifyQueuesChanged();
-                }
+                const bool ok = lpadminSucceeded(p, code, status, &msg);
+                if (ok) msg = display;
                 if (m_process == p) m_process = nullptr;
                 p->deleteLater();
                 emit printerAdded(ok, msg, type);
@@ -193,19 +200,9 @@ void AddDevice::removePrinter(QString name, QString, int, int) {
     m_process = p;
     connect(p, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), this,
             [this, p, queue](int code, QProcess::ExitStatus status) {
-                bool ok = false;
                 QString msg;
-                if (status == QProcess::CrashExit) {
-                    qDebug() << "Process crashed!";
-                    msg = tr("Failed: Process crashed with exit code %1").arg(code);
-                } else if (code != 0) {
-                    qDebug() << "Process exited with error:" << code;
-                    msg = tr("Failed: %1").arg(QString::fromUtf8(p->readAllStandardOutput()));
-                } else {
-                    ok = true;
-                    msg = queue;
-                    notifyQueuesChanged();
-                }
+                const bool ok = lpadminSucceeded(p, code, status, &msg);
+                if (ok) msg = queue;
                 if (m_process == p) m_process = nullptr;
                 p->deleteLater();
                 emit printerDeleted(ok, msg);
