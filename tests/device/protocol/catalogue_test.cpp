@@ -226,20 +226,11 @@ void check_request(const devsim::Frame& f, const OpCase& c, const std::vector<ui
 // Runs every row in one session and checks the bytes the device saw.
 void run_table(const std::string& version, const std::vector<OpCase>& rows, const std::string& adminCode)
 {
-    devsim::SimulatedDevice dev;
-    dev.core().setVersionText(version);
-    dev.core().setAccessCode(kUserCode);
-    dev.core().setAdminAccessCode(adminCode);
-    std::string error;
-    ASSERT_TRUE(dev.start("127.0.0.2", 0, &error)) << error;
-
-    NetManager manager;
-    SleepLog sleeps;
-    ZShell shell(&manager);
-    shell.setSleeper(sleeps.sleeper());
-    shell.setCommandPort(dev.port());
-    Printer_struct printer = printer_at("127.0.0.2");
-    ASSERT_EQ(shell.open(&printer), 0);
+    NetSession s(version);
+    ASSERT_TRUE(s.started);
+    s.dev.core().setAccessCode(kUserCode);
+    s.dev.core().setAdminAccessCode(adminCode);
+    ASSERT_EQ(s.shell.open(&s.printer), 0);
 
     int seed = 1;
     for (const OpCase& c : rows) {
@@ -260,25 +251,25 @@ void run_table(const std::string& version, const std::vector<OpCase>& rows, cons
         }
         std::vector<uint8_t> held = pattern(c.block, seed + 100);
         if (c.kind == Kind::Get)
-            dev.core().setValue(c.command, c.sub, held);
+            s.dev.core().setValue(c.command, c.sub, held);
         if (c.command == 263 && c.sub == 8)
-            dev.core().setPassword(std::string(payload.begin(), payload.end()));
-        dev.core().clearFrames();
-        sleeps.waits.clear();
+            s.dev.core().setPassword(std::string(payload.begin(), payload.end()));
+        s.dev.core().clearFrames();
+        s.sleeps.waits.clear();
         const std::vector<uint8_t> sent = buf;
 
-        EXPECT_EQ(c.call(shell, buf.data(), callerSize), 0);
+        EXPECT_EQ(c.call(s.shell, buf.data(), callerSize), 0);
 
-        auto seen = frames_of(dev.core(), c.command, c.sub);
+        auto seen = frames_of(s.dev.core(), c.command, c.sub);
         ASSERT_EQ(seen.size(), 1u) << "one request, no retry";
-        EXPECT_EQ(dev.core().frameCount(), 1u);
+        EXPECT_EQ(s.dev.core().frameCount(), 1u);
         EXPECT_EQ(seen[0].problem, "");
         check_request(seen[0], c, sent, adminCode);
 
         if (c.kind == Kind::GetSends)
-            EXPECT_EQ(sleeps.count(5000), 1) << "a fresh access-point list takes the device a while";
+            EXPECT_EQ(s.sleeps.count(5000), 1) << "a fresh access-point list takes the device a while";
         else
-            EXPECT_TRUE(sleeps.waits.empty());
+            EXPECT_TRUE(s.sleeps.waits.empty());
 
         if (c.kind == Kind::Get) {
             std::vector<uint8_t> want(held.begin(), held.begin() + c.payload);
@@ -295,8 +286,8 @@ void run_table(const std::string& version, const std::vector<OpCase>& rows, cons
             }
         }
     }
-    shell.close();
-    dev.stop();
+    s.shell.close();
+    s.dev.stop();
 }
 
 std::vector<OpCase> joined(std::vector<OpCase> a, const std::vector<OpCase>& b)
@@ -321,14 +312,9 @@ TEST(CatalogueOnTheWire, everyOperationOnAMajorVersion2DeviceCarriesTheAccessCod
 // The device keeps what a setter sent; the matching getter reads it back.
 TEST(CatalogueOnTheWire, everySetterIsReadBackByItsGetter)
 {
-    devsim::SimulatedDevice dev;
-    dev.core().setVersionText("V1.2");
-    ASSERT_TRUE(dev.start("127.0.0.2", 0));
-    NetManager manager;
-    ZShell shell(&manager);
-    shell.setCommandPort(dev.port());
-    Printer_struct printer = printer_at("127.0.0.2");
-    ASSERT_EQ(shell.open(&printer), 0);
+    NetSession s("V1.2");
+    ASSERT_TRUE(s.started);
+    ASSERT_EQ(s.shell.open(&s.printer), 0);
 
     struct Pair {
         const char* name;
@@ -371,13 +357,13 @@ TEST(CatalogueOnTheWire, everySetterIsReadBackByItsGetter)
         SCOPED_TRACE(p.name);
         std::vector<uint8_t> sent = pattern(p.size, ++seed);
         sent.resize(512, 0);
-        ASSERT_EQ(p.set(shell, sent.data()), 0);
+        ASSERT_EQ(p.set(s.shell, sent.data()), 0);
         std::vector<uint8_t> back(512, 0);
-        ASSERT_EQ(p.get(shell, back.data()), 0);
+        ASSERT_EQ(p.get(s.shell, back.data()), 0);
         EXPECT_EQ(std::vector<uint8_t>(back.begin(), back.begin() + p.size),
                   std::vector<uint8_t>(sent.begin(), sent.begin() + p.size));
     }
-    shell.close();
+    s.shell.close();
 }
 
 }  // namespace

@@ -13,24 +13,19 @@ namespace {
 using namespace prototest;
 using devsim::Fault;
 
-struct NetSession {
-    explicit NetSession(const std::string& version = "V1.9", int readMs = 2000, const char* address = "127.0.0.2")
-        : manager(readMs), shell(&manager)
+// A simulated device behind the USB channel stand-in, the command path not yet open.
+struct UsbSession {
+    UsbSession() : manager(&core), shell(&manager)
     {
-        dev.core().setVersionText(version);
-        std::string error;
-        started = dev.start(address, 0, &error);
-        EXPECT_TRUE(started) << error;
+        core.setVersionText("V1.0");
         shell.setSleeper(sleeps.sleeper());
-        shell.setCommandPort(dev.port());
-        printer = printer_at(address);
+        printer.deviceUri = QStringLiteral("usb://Zelmar/SIM?serial=1");
     }
-    devsim::SimulatedDevice dev;
-    NetManager manager;
+    devsim::DeviceCore core;
+    UsbManager manager;
     SleepLog sleeps;
     ZShell shell;
     Printer_struct printer;
-    bool started = false;
 };
 
 // Which operation a fault case runs.
@@ -132,50 +127,36 @@ TEST(ExchangeOverUsb, busyAnswersAndSpoiledRepliesAreReadAgainWithTheWaitsBetwee
     };
     for (const UsbCase& c : cases) {
         SCOPED_TRACE(c.what);
-        devsim::DeviceCore core;
-        core.setVersionText("V1.0");
-        UsbManager manager(&core);
-        SleepLog sleeps;
-        ZShell shell(&manager);
-        shell.setSleeper(sleeps.sleeper());
-        Printer_struct printer;
-        printer.deviceUri = QStringLiteral("usb://Zelmar/SIM?serial=1");
-        ASSERT_EQ(shell.open(&printer), 0);
-        EXPECT_EQ(manager.usb.lastOpenPort, -1) << "the command path claims no interface";
+        UsbSession s;
+        ASSERT_EQ(s.shell.open(&s.printer), 0);
+        EXPECT_EQ(s.manager.usb.lastOpenPort, -1) << "the command path claims no interface";
 
         auto [command, sub] = pair_of(c.op);
-        core.setFault(command, sub, c.fault);
-        core.clearFrames();
-        sleeps.waits.clear();
-        manager.usb.reads = 0;
-        manager.usb.idReads = 0;
+        s.core.setFault(command, sub, c.fault);
+        s.core.clearFrames();
+        s.sleeps.waits.clear();
+        s.manager.usb.reads = 0;
+        s.manager.usb.idReads = 0;
 
-        EXPECT_EQ(run(shell, c.op), c.result);
-        EXPECT_EQ(frames_of(core, command, sub).size(), c.requests);
-        EXPECT_EQ(manager.usb.reads, c.reads);
-        EXPECT_EQ(manager.usb.idReads, 1) << "each exchange starts with a device-ID read";
-        EXPECT_EQ(sleeps.count(200), int(c.requests)) << "after every write";
-        EXPECT_EQ(sleeps.count(250), c.reads) << "after every read";
-        EXPECT_EQ(sleeps.count(1000), c.busyWaits);
-        shell.close();
+        EXPECT_EQ(run(s.shell, c.op), c.result);
+        EXPECT_EQ(frames_of(s.core, command, sub).size(), c.requests);
+        EXPECT_EQ(s.manager.usb.reads, c.reads);
+        EXPECT_EQ(s.manager.usb.idReads, 1) << "each exchange starts with a device-ID read";
+        EXPECT_EQ(s.sleeps.count(200), int(c.requests)) << "after every write";
+        EXPECT_EQ(s.sleeps.count(250), c.reads) << "after every read";
+        EXPECT_EQ(s.sleeps.count(1000), c.busyWaits);
+        s.shell.close();
     }
 }
 
 TEST(ExchangeOverUsb, aFailedDeviceIdReadIsFollowedByOneDiscardedCommandRead)
 {
-    devsim::DeviceCore core;
-    core.setVersionText("V1.0");
-    UsbManager manager(&core);
-    SleepLog sleeps;
-    ZShell shell(&manager);
-    shell.setSleeper(sleeps.sleeper());
-    Printer_struct printer;
-    printer.deviceUri = QStringLiteral("usb://Zelmar/SIM?serial=1");
-    ASSERT_EQ(shell.open(&printer), 0);
-    manager.usb.failDeviceId = true;
-    manager.usb.reads = 0;
-    EXPECT_EQ(shell.savetime_set(30), 0);
-    EXPECT_EQ(manager.usb.reads, 2) << "the discarded read, then the reply";
+    UsbSession s;
+    ASSERT_EQ(s.shell.open(&s.printer), 0);
+    s.manager.usb.failDeviceId = true;
+    s.manager.usb.reads = 0;
+    EXPECT_EQ(s.shell.savetime_set(30), 0);
+    EXPECT_EQ(s.manager.usb.reads, 2) << "the discarded read, then the reply";
 }
 
 TEST(Session, commandsNeedAChannelAndATableEntryBeforeAnythingIsSent)

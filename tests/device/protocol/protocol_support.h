@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "devsim_core.h"
 #include "devsim_server.h"
 #include "devsim_usb.h"
@@ -123,6 +125,28 @@ inline Printer_struct printer_at(const std::string& address)
     p.deviceUri = QStringLiteral("socket://") + QString::fromStdString(address);
     return p;
 }
+
+// A simulated device on a loopback address and a shell whose network channel
+// points at it, the command path not yet open.
+struct NetSession {
+    explicit NetSession(const std::string& version = "V1.9", int readMs = 2000, const char* address = "127.0.0.2")
+        : manager(readMs), shell(&manager)
+    {
+        dev.core().setVersionText(version);
+        std::string error;
+        started = dev.start(address, 0, &error);
+        EXPECT_TRUE(started) << error;
+        shell.setSleeper(sleeps.sleeper());
+        shell.setCommandPort(dev.port());
+        printer = printer_at(address);
+    }
+    devsim::SimulatedDevice dev;
+    NetManager manager;
+    SleepLog sleeps;
+    ZShell shell;
+    Printer_struct printer;
+    bool started = false;
+};
 
 // Frames the device took in for one (command, sub-command).
 inline std::vector<devsim::Frame> frames_of(const devsim::DeviceCore& core, int command, int sub)
