@@ -18,7 +18,7 @@ case "${1:-test}" in
   test)
     ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 600 ;;
   bench)
-    for b in "$build"/bench/*; do [ -x "$b" ] && [ -f "$b" ] && "$b"; done; true ;;
+    for b in "$build"/bench/*; do if [ -f "$b" ] && [ -x "$b" ]; then "$b"; fi; done ;;
   *)
     echo "usage: $0 run|test|bench" >&2; exit 2 ;;
 esac

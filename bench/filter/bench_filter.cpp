@@ -34,15 +34,19 @@ struct ChildResult {
     std::string out;
 };
 
-double seconds(const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; }
-
 // Runs argv with env additions, feeding stdin from `feed` on its own thread and
-// collecting stdout; CPU time and peak memory from wait4.
-ChildResult runChild(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+// collecting stdout; CPU time and peak memory as `peakrun` reports them.
+ChildResult runChild(const std::vector<std::string>& program, const std::vector<std::string>& env,
                      const std::function<void(int)>& feed) {
     ChildResult r;
     int in[2], out[2];
     if (::pipe2(in, O_CLOEXEC) || ::pipe2(out, O_CLOEXEC)) return r;
+    static const std::string report = [] {
+        const char* tmp = std::getenv("TMPDIR");
+        return std::string(tmp && *tmp ? tmp : "/tmp") + "/bench-filter-peak." + std::to_string(::getpid());
+    }();
+    std::vector<std::string> argv{PEAKRUN_PATH, report};
+    argv.insert(argv.end(), program.begin(), program.end());
     std::vector<char*> cargv;
     for (auto& a : argv) cargv.push_back(const_cast<char*>(a.c_str()));
     cargv.push_back(nullptr);
@@ -71,13 +75,16 @@ ChildResult runChild(const std::vector<std::string>& argv, const std::vector<std
         while ((n = ::read(out[0], buf, sizeof buf)) > 0) r.out.append(buf, size_t(n));
         ::close(out[0]);
     });
-    rusage ru{};
-    ::wait4(pid, &r.status, 0, &ru);
+    ::waitpid(pid, &r.status, 0);
     r.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     writer.join();
     reader.join();
-    r.cpuSeconds = seconds(ru.ru_utime) + seconds(ru.ru_stime);
-    r.maxRssKb = ru.ru_maxrss;
+    if (FILE* f = std::fopen(report.c_str(), "r")) {
+        double user = 0, sys = 0;
+        if (std::fscanf(f, "%ld %lf %lf", &r.maxRssKb, &user, &sys) == 3) r.cpuSeconds = user + sys;
+        std::fclose(f);
+        ::unlink(report.c_str());
+    }
     return r;
 }
 
