@@ -29,6 +29,16 @@ protected:
         UsbApi::setCacheAllocator(nullptr);
         gStopFlag.store(false);
     }
+    // A printer whose bulk IN pipe serves the stream, opened and configured.
+    static void openStreamingPrinter(UsbApi& api, BulkStream& stream)
+    {
+        auto dev = fakeusb::printerDevice(kMakerUsbVendorId, 0x0101, "ZLM0001ABCD");
+        dev.onBulkIn = [&stream](uint8_t* out, int size) { return stream.next(out, size); };
+        fakeusb::addDevice(dev);
+        ASSERT_EQ(api.init(), 0);
+        ASSERT_EQ(api.open(-1, -1, "ZLM0001ABCD"), 0);
+        ASSERT_EQ(api.config(1), 0);
+    }
     // Every context, handle, reference and descriptor went back.
     static void expectNothingHeld()
     {
@@ -53,14 +63,8 @@ TEST_F(UsbApiTest, BulkReadsReturnExactlyTheDeviceStreamForRandomChunkAndRequest
                                     : kind == 1 ? 1 + static_cast<int>(rng() % 20000)
                                                 : UsbApi::kCacheSize);
         }
-        auto dev = fakeusb::printerDevice(kMakerUsbVendorId, 0x0101, "ZLM0001ABCD");
-        dev.onBulkIn = [&](uint8_t* out, int size) { return stream.next(out, size); };
-        fakeusb::addDevice(dev);
-
         UsbApi api;
-        ASSERT_EQ(api.init(), 0);
-        ASSERT_EQ(api.open(-1, -1, "ZLM0001ABCD"), 0);
-        ASSERT_EQ(api.config(1), 0);
+        ASSERT_NO_FATAL_FAILURE(openStreamingPrinter(api, stream));
 
         std::vector<uint8_t> got;
         std::vector<char> buf(300000);
@@ -83,13 +87,8 @@ TEST_F(UsbApiTest, SmallReadsAreServedFromOneTransfer)
 {
     BulkStream stream;
     stream.bytes = randomBytes(100, 7);
-    auto dev = fakeusb::printerDevice(kMakerUsbVendorId, 0x0101, "ZLM0001ABCD");
-    dev.onBulkIn = [&](uint8_t* out, int size) { return stream.next(out, size); };
-    fakeusb::addDevice(dev);
     UsbApi api;
-    api.init();
-    ASSERT_EQ(api.open(-1, -1, "ZLM0001ABCD"), 0);
-    ASSERT_EQ(api.config(1), 0);
+    ASSERT_NO_FATAL_FAILURE(openStreamingPrinter(api, stream));
     char buf[100];
     EXPECT_EQ(api.read_bulk(buf, 8), 8);
     EXPECT_EQ(api.read_bulk(buf + 8, 92), 92);
@@ -101,13 +100,8 @@ TEST_F(UsbApiTest, CachedBytesAreHandedOutWhenTheNextTransferFails)
 {
     BulkStream stream;
     stream.bytes = randomBytes(10, 3);
-    auto dev = fakeusb::printerDevice(kMakerUsbVendorId, 0x0101, "ZLM0001ABCD");
-    dev.onBulkIn = [&](uint8_t* out, int size) { return stream.next(out, size); };
-    fakeusb::addDevice(dev);
     UsbApi api;
-    api.init();
-    ASSERT_EQ(api.open(-1, -1, "ZLM0001ABCD"), 0);
-    ASSERT_EQ(api.config(1), 0);
+    ASSERT_NO_FATAL_FAILURE(openStreamingPrinter(api, stream));
     char buf[64];
     ASSERT_EQ(api.read_bulk(buf, 4), 4);
     fakeusb::failCall("libusb_bulk_transfer", LIBUSB_ERROR_IO);
