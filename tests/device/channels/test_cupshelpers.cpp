@@ -100,6 +100,21 @@ protected:
             GTEST_SKIP() << skip;
         fakeusb::reset();
     }
+    // Sends a raw job to the sleeping backend's queue and waits until cupsd
+    // calls the device URI processing; cupsd starts the backend on its own
+    // time, so this waits for the state, not for a time.
+    static void printUntilProcessing(const char* queue, const char* uri)
+    {
+        auto r = run_command({"lp", "-d", queue, "-o", "raw"}, CommandOptions{"job data\n", {}, {}, 30000, {}});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        bool processing = false;
+        for (int i = 0; i < 200 && !processing; ++i) {
+            processing = cups_get_printer_status(uri) == 1;
+            if (!processing)
+                usleep(50000);
+        }
+        ASSERT_TRUE(processing) << cupsd->readErrorLog();
+    }
     static CupsdFixture* cupsd;
     static std::string skip;
 };
@@ -168,16 +183,7 @@ TEST_F(CupsHelpers, AJobOnASleepingBackendMakesOnlyItsUriProcessing)
     lpadmin({"-p", "quiet", "-E", "-v", "sleepy://dev2", "-m", "raw"});
     EXPECT_EQ(cups_get_printer_status("sleepy://dev1"), 0);
 
-    auto r = run_command({"lp", "-d", "busy", "-o", "raw"}, CommandOptions{"job data\n", {}, {}, 30000, {}});
-    ASSERT_EQ(r.exitCode, 0) << r.err;
-    // cupsd starts the backend on its own time; wait for the state, not for a time.
-    bool processing = false;
-    for (int i = 0; i < 200 && !processing; ++i) {
-        processing = cups_get_printer_status("sleepy://dev1") == 1;
-        if (!processing)
-            usleep(50000);
-    }
-    ASSERT_TRUE(processing) << cupsd->readErrorLog();
+    ASSERT_NO_FATAL_FAILURE(printUntilProcessing("busy", "sleepy://dev1"));
     EXPECT_EQ(cups_get_printer_status("sleepy://dev1/"), 0) << "another spelling of the URI";
     EXPECT_EQ(cups_get_printer_status("sleepy://dev2"), 0);
     EXPECT_EQ(cups_get_printer_status(nullptr), 0);
@@ -253,15 +259,7 @@ TEST_F(CupsHelpers, AUsbSessionIsRefusedWhileItsQueuePrints)
     channeltest::PrivateLockFiles locks;
     fakeusb::addDevice(fakeusb::printerDevice(kMakerUsbVendorId, 0x0123, "ZLM001ABCD99"));
     lpadmin({"-p", "usbbusy", "-E", "-v", "sleepy://usbdev?serial=ZLM001ABCD99", "-m", "raw"});
-    auto r = run_command({"lp", "-d", "usbbusy", "-o", "raw"}, CommandOptions{"job data\n", {}, {}, 30000, {}});
-    ASSERT_EQ(r.exitCode, 0) << r.err;
-    bool processing = false;
-    for (int i = 0; i < 200 && !processing; ++i) {
-        processing = cups_get_printer_status("sleepy://usbdev?serial=ZLM001ABCD99") == 1;
-        if (!processing)
-            usleep(50000);
-    }
-    ASSERT_TRUE(processing) << cupsd->readErrorLog();
+    ASSERT_NO_FATAL_FAILURE(printUntilProcessing("usbbusy", "sleepy://usbdev?serial=ZLM001ABCD99"));
 
     Printer_struct printer;
     printer.deviceUri = QStringLiteral("sleepy://usbdev?serial=ZLM001ABCD99");
