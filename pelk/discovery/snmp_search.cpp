@@ -75,6 +75,20 @@ void readReplies(QUdpSocket& socket, const char* tag, const SnmpValuesCallback& 
     }
 }
 
+// Calls each(interface, address) for every address of the interfaces a
+// search goes out on, until the search is stopped.
+template <typename Each>
+void forEachSearchAddress(Each each) {
+    for (const QNetworkInterface& iface : safeAllInterfaces()) {
+        if (NetworkInterfaceFilter::shouldSkipInterface(iface, true)) continue;
+        for (const QNetworkAddressEntry& entry : iface.addressEntries()) {
+            if (stopRequested()) return;
+            each(iface, entry.ip());
+            if (stopRequested()) return;
+        }
+    }
+}
+
 QByteArray searchRequest(const char** oids) {
     unsigned char buf[kSnmpV1BufferSize];
     const int n = SNMPBuildGetRequestMultiEx(buf, const_cast<char**>(oids), 0, "public", sizeof buf);
@@ -87,43 +101,37 @@ int snmp_broadcast(const char** oids, SnmpValuesCallback callback) {
     const QByteArray request = searchRequest(oids ? oids : kSearchOids);
     if (request.isEmpty()) return 0;
     const SnmpClientTimings t = snmpClientTimings();
-    for (const QNetworkInterface& iface : safeAllInterfaces()) {
-        if (NetworkInterfaceFilter::shouldSkipInterface(iface, true)) continue;
-        for (const QNetworkAddressEntry& entry : iface.addressEntries()) {
-            if (stopRequested()) return 0;
-            const QHostAddress local = entry.ip();
-            QUdpSocket socket;
-            QHostAddress dest;
-            if (local.protocol() == QAbstractSocket::IPv4Protocol) {
-                // Bound to the entry's own address, so the limited broadcast
-                // leaves through this interface and not only the default one.
-                if (!socket.bind(local, 0)) {
-                    tqlog("[SNMP-B] Ipv4 bind failed, error: %s", qUtf8Printable(socket.errorString()));
-                    continue;
-                }
-                dest = QHostAddress(QHostAddress::Broadcast);
-            } else if (local.protocol() == QAbstractSocket::IPv6Protocol) {
-                if (!socket.bind(local, 0)) {
-                    tqlog("[SNMP-B] IPv6 bind failed, error: %s", qUtf8Printable(socket.errorString()));
-                    continue;
-                }
-                socket.setSocketOption(QAbstractSocket::MulticastLoopbackOption, 1);
-                socket.setMulticastInterface(iface);
-                dest = QHostAddress(QStringLiteral("FF02::1"));
-                dest.setScopeId(QString::number(iface.index()));
-            } else {
-                continue;
+    forEachSearchAddress([&](const QNetworkInterface& iface, const QHostAddress& local) {
+        QUdpSocket socket;
+        QHostAddress dest;
+        if (local.protocol() == QAbstractSocket::IPv4Protocol) {
+            // Bound to the entry's own address, so the limited broadcast
+            // leaves through this interface and not only the default one.
+            if (!socket.bind(local, 0)) {
+                tqlog("[SNMP-B] Ipv4 bind failed, error: %s", qUtf8Printable(socket.errorString()));
+                return;
             }
-            if (socket.writeDatagram(request, dest, 161) != request.size()) {
-                tqlog("UDP write failed, localIP: %s, bcastIP: %s, error: %s\n", qUtf8Printable(local.toString()),
-                      qUtf8Printable(dest.toString()), qUtf8Printable(socket.errorString()));
-                continue;
+            dest = QHostAddress(QHostAddress::Broadcast);
+        } else if (local.protocol() == QAbstractSocket::IPv6Protocol) {
+            if (!socket.bind(local, 0)) {
+                tqlog("[SNMP-B] IPv6 bind failed, error: %s", qUtf8Printable(socket.errorString()));
+                return;
             }
-            QThread::msleep(static_cast<unsigned long>(t.searchSettleMs));
-            readReplies(socket, "B", callback);
-            if (stopRequested()) return 0;
+            socket.setSocketOption(QAbstractSocket::MulticastLoopbackOption, 1);
+            socket.setMulticastInterface(iface);
+            dest = QHostAddress(QStringLiteral("FF02::1"));
+            dest.setScopeId(QString::number(iface.index()));
+        } else {
+            return;
         }
-    }
+        if (socket.writeDatagram(request, dest, 161) != request.size()) {
+            tqlog("UDP write failed, localIP: %s, bcastIP: %s, error: %s\n", qUtf8Printable(local.toString()),
+                  qUtf8Printable(dest.toString()), qUtf8Printable(socket.errorString()));
+            return;
+        }
+        QThread::msleep(static_cast<unsigned long>(t.searchSettleMs));
+        readReplies(socket, "B", callback);
+    });
     return 0;
 }
 
@@ -131,46 +139,40 @@ int snmp_multicast(const char** oids, SnmpValuesCallback callback) {
     const QByteArray request = searchRequest(oids ? oids : kSearchOids);
     if (request.isEmpty()) return 0;
     const SnmpClientTimings t = snmpClientTimings();
-    for (const QNetworkInterface& iface : safeAllInterfaces()) {
-        if (NetworkInterfaceFilter::shouldSkipInterface(iface, true)) continue;
-        for (const QNetworkAddressEntry& entry : iface.addressEntries()) {
-            if (stopRequested()) return 0;
-            const QHostAddress local = entry.ip();
-            QUdpSocket socket;
-            QHostAddress group;
-            if (local.protocol() == QAbstractSocket::IPv4Protocol) {
-                if (!socket.bind(QHostAddress(QHostAddress::AnyIPv4), 0)) {
-                    tqlog("[SNMP-M] IPv4 bind failed, error: %s", qUtf8Printable(socket.errorString()));
-                    continue;
-                }
-                group = QHostAddress(QStringLiteral("239.236.236.236"));
-            } else if (local.protocol() == QAbstractSocket::IPv6Protocol) {
-                if (!socket.bind(local, 0)) {
-                    tqlog("[SNMP-M] IPv6 bind failed, error: %s", qUtf8Printable(socket.errorString()));
-                    continue;
-                }
-                socket.setSocketOption(QAbstractSocket::MulticastLoopbackOption, 1);
-                group = QHostAddress(QStringLiteral("FF3E::EFEC:ECEC"));
-            } else {
-                continue;
+    forEachSearchAddress([&](const QNetworkInterface& iface, const QHostAddress& local) {
+        QUdpSocket socket;
+        QHostAddress group;
+        if (local.protocol() == QAbstractSocket::IPv4Protocol) {
+            if (!socket.bind(QHostAddress(QHostAddress::AnyIPv4), 0)) {
+                tqlog("[SNMP-M] IPv4 bind failed, error: %s", qUtf8Printable(socket.errorString()));
+                return;
             }
-            socket.setMulticastInterface(iface);
-            if (!socket.joinMulticastGroup(group, iface)) {
-                tqlog("==== joinMulticastGroup, error: %s ====\n", qUtf8Printable(socket.errorString()));
-                continue;
+            group = QHostAddress(QStringLiteral("239.236.236.236"));
+        } else if (local.protocol() == QAbstractSocket::IPv6Protocol) {
+            if (!socket.bind(local, 0)) {
+                tqlog("[SNMP-M] IPv6 bind failed, error: %s", qUtf8Printable(socket.errorString()));
+                return;
             }
-            if (socket.writeDatagram(request, group, 8236) != request.size()) {
-                tqlog("UDP write failed, localIP %s, mcastIP: %s, error: %s\n", qUtf8Printable(local.toString()),
-                      qUtf8Printable(group.toString()), qUtf8Printable(socket.errorString()));
-                socket.leaveMulticastGroup(group, iface);
-                continue;
-            }
-            QThread::msleep(static_cast<unsigned long>(t.searchSettleMs));
-            readReplies(socket, "M", callback);
-            socket.leaveMulticastGroup(group, iface);
-            if (stopRequested()) return 0;
+            socket.setSocketOption(QAbstractSocket::MulticastLoopbackOption, 1);
+            group = QHostAddress(QStringLiteral("FF3E::EFEC:ECEC"));
+        } else {
+            return;
         }
-    }
+        socket.setMulticastInterface(iface);
+        if (!socket.joinMulticastGroup(group, iface)) {
+            tqlog("==== joinMulticastGroup, error: %s ====\n", qUtf8Printable(socket.errorString()));
+            return;
+        }
+        if (socket.writeDatagram(request, group, 8236) != request.size()) {
+            tqlog("UDP write failed, localIP %s, mcastIP: %s, error: %s\n", qUtf8Printable(local.toString()),
+                  qUtf8Printable(group.toString()), qUtf8Printable(socket.errorString()));
+            socket.leaveMulticastGroup(group, iface);
+            return;
+        }
+        QThread::msleep(static_cast<unsigned long>(t.searchSettleMs));
+        readReplies(socket, "M", callback);
+        socket.leaveMulticastGroup(group, iface);
+    });
     return 0;
 }
 
