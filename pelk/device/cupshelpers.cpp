@@ -100,6 +100,14 @@ QByteArray uriHost(const http_addr_t& a)
 
 }  // namespace
 
+bool is_service_uri(const QString& uri)
+{
+    for (const char* scheme : {"dnssd://", "ipp://", "ipps://", "ippusb://"})
+        if (uri.startsWith(QLatin1String(scheme)))
+            return true;
+    return false;
+}
+
 QString serial_from_device_uri(const QString& uri)
 {
     int at = uri.indexOf(QLatin1String("?serial="));

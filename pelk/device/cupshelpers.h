@@ -39,5 +39,9 @@ int cups_get_all_printers(std::function<void(QString name, QString uri, QString 
 // the out-parameters are written only when a device matches.
 void get_usb_device_info(const char* serial, int* vid, int* pid);
 
+// Whether a device URI names a network service (dnssd, ipp, ipps, ippusb)
+// rather than the device itself.
+bool is_service_uri(const QString& uri);
+
 // The serial of a device URI: the text after "?serial=" up to the next "&".
 QString serial_from_device_uri(const QString& uri);

@@ -15,14 +15,6 @@ namespace {
 QMutex gCacheMutex;
 QHash<QString, QHostAddress> gNameCache;
 
-bool startsWithAny(const QString& text, std::initializer_list<const char*> prefixes)
-{
-    for (const char* p : prefixes)
-        if (text.startsWith(QLatin1String(p)))
-            return true;
-    return false;
-}
-
 // "%25" in a URI stands for the "%" before an IPv6 scope.
 QString decodedScope(const QString& text)
 {
@@ -131,7 +123,7 @@ int NetIO::resolveUrl(QString uri)
     address = QHostAddress();
 
     QString host;
-    if (startsWithAny(uri, {"dnssd://", "ipp://", "ipps://", "ippusb://"})) {
+    if (is_service_uri(uri)) {
         char resolved[256] = {};
         if (cups_resolve_uri(uri.toUtf8().constData(), resolved, sizeof(resolved)) == 0)
             host = netio_uri_host(QString::fromUtf8(resolved));

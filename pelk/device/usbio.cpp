@@ -50,14 +50,6 @@ QString rawHost(const QString& uri)
     return QUrl::fromPercentEncoding(host.toUtf8());
 }
 
-bool startsWithAny(const QString& text, std::initializer_list<const char*> prefixes)
-{
-    for (const char* p : prefixes)
-        if (text.startsWith(QLatin1String(p)))
-            return true;
-    return false;
-}
-
 }  // namespace
 
 // ---- FileLocker ----
@@ -245,7 +237,7 @@ int UsbIO::resolveUrl(QString uri)
     if (uri.isEmpty())
         return -1;
     QString wanted = QUrlQuery(QUrl(uri).query()).queryItemValue(QStringLiteral("serial"), QUrl::FullyDecoded);
-    if (startsWithAny(uri, {"ippusb://", "dnssd://", "ipp://", "ipps://"})) {
+    if (is_service_uri(uri)) {
         QString label = rawHost(uri).section(QLatin1Char('.'), 0, 0);
         QStringList pieces = label.split(QLatin1Char('_'));
         if (pieces.size() >= 3) {
