@@ -95,12 +95,7 @@ void CupsdFixture::addConfFile(const std::string& name, const std::string& text)
     confFiles_.emplace_back(name, text);
 }
 
-std::string CupsdFixture::readErrorLog() const {
-    std::ifstream f(errorLog());
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
+std::string CupsdFixture::readErrorLog() const { return read_file(errorLog()); }
 
 bool CupsdFixture::start(std::string* error, int timeoutMs) {
     auto fail = [&](const std::string& why) {
@@ -184,10 +179,7 @@ bool CupsdFixture::start(std::string* error, int timeoutMs) {
         int status = 0;
         if (::waitpid(pid_, &status, WNOHANG) == pid_) {
             pid_ = -1;
-            std::ifstream f(stderrPath);
-            std::stringstream s;
-            s << f.rdbuf();
-            return fail("cupsd exited at start: " + s.str() + readErrorLog());
+            return fail("cupsd exited at start: " + read_file(stderrPath) + readErrorLog());
         }
         if (socket_answers(socketPath())) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));

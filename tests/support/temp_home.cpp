@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <sys/stat.h>
 
 namespace testsupport {
@@ -27,6 +29,13 @@ void remove_tree(const std::string& path) {
         return;
     std::error_code ec;
     std::filesystem::remove_all(path, ec);
+}
+
+std::string read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
 }
 
 TempHome::TempHome() : root_(make_temp_dir("pelk-home")) {

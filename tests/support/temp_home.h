@@ -11,6 +11,8 @@ namespace testsupport {
 std::string make_temp_dir(const std::string& prefix);
 // Removes a folder tree; ignores errors.
 void remove_tree(const std::string& path);
+// A whole file's bytes; empty when it cannot be read.
+std::string read_file(const std::string& path);
 
 class TempHome {
 public:

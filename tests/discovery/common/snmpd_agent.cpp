@@ -20,13 +20,6 @@ namespace snmptest {
 
 namespace {
 
-std::string readFile(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 std::string stripHex(const std::string& t) {
     if (t.rfind("0x", 0) == 0) return t.substr(2);
     return std::string();
@@ -163,11 +156,11 @@ void SnmpdAgent::stop() {
     pid_ = -1;
 }
 
-std::string SnmpdAgent::log() const { return dir_.empty() ? std::string() : readFile(dir_ + "/log"); }
+std::string SnmpdAgent::log() const { return dir_.empty() ? std::string() : testsupport::read_file(dir_ + "/log"); }
 
 std::vector<UsmUserRecord> SnmpdAgent::savedUsers() const {
     std::vector<UsmUserRecord> out;
-    std::istringstream in(readFile(dir_ + "/persist/snmpd.conf"));
+    std::istringstream in(testsupport::read_file(dir_ + "/persist/snmpd.conf"));
     std::string line;
     while (std::getline(in, line)) {
         // usmUser 1 3 <engine> "<name>" "<secname>" NULL <authproto> <authkey> <privproto> <privkey> ""

@@ -22,13 +22,6 @@ namespace {
 int gWaitMs = 120000;
 int gPollMs = 20;
 
-std::string readFile(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
 bool waitFor(const std::function<bool()>& done) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(gWaitMs);
     while (std::chrono::steady_clock::now() < deadline) {
@@ -145,7 +138,7 @@ protected:
                    (l.find("Job completed") != std::string::npos || l.find("Job canceled") != std::string::npos ||
                     l.find("Job stopped") != std::string::npos || l.find("job-completed") != std::string::npos);
         });
-        *stream = readFile(prn);
+        *stream = testsupport::read_file(prn);
         return ok;
     }
 
