@@ -223,7 +223,7 @@ SnmpV3Config AppSettingsManager::loadSnmpConfigFromRegistry(const QString& key) 
     return c;
 }
 
-void AppSettingsManager::saveSnmpConfigToRegistry(const QString& key, const SnmpV3Config& c) {
+bool AppSettingsManager::saveSnmpConfigToRegistry(const QString& key, const SnmpV3Config& c) {
     std::unique_ptr<QSettings> s(openSettingsStore());
     s->beginGroup(QStringLiteral("%1/%2").arg(QLatin1String(kGroup), key));
     QStringList failed;
@@ -258,6 +258,7 @@ void AppSettingsManager::saveSnmpConfigToRegistry(const QString& key, const Snmp
     if (!error.isEmpty()) qCCritical(snmpConfigLog, "%s", qUtf8Printable(error));
     QMutexLocker lock(&g_errorMutex);
     m_lastError = error;
+    return error.isEmpty();
 }
 
 QVariantMap AppSettingsManager::snmpConfigForPrinter(const QString& ip) {
@@ -281,7 +282,8 @@ void AppSettingsManager::updateSnmpConfigForPrinter(const QString& ip, int snmpV
     c.privPassword = privPassword;
     QWriteLocker lock(&g_snmpConfigsLock);
     g_snmpConfigs.insert(key, c);
-    saveSnmpConfigToRegistry(key, c);
+    // A failed write has logged its cause; it is never reported as a success.
+    if (!saveSnmpConfigToRegistry(key, c)) return;
     qCInfo(snmpConfigLog, "%s", qUtf8Printable(QStringLiteral("更新打印机 SNMP 配置成功: %1 snmpVersion: %2 securityLevel: %3 userName: %4")
                                                    .arg(key).arg(snmpVersion).arg(securityLevel).arg(userName)));
 }

@@ -43,9 +43,10 @@ public:
     Q_INVOKABLE bool ensureDefaultSnmpConfig(const QString& ip);
     Q_INVOKABLE void loadAllConfigsFromDisk();
 
-    // Reads / writes one printer's group; no lock of their own.
+    // Reads / writes one printer's group; no lock of their own. The write is
+    // false when the store failed or a field could not be enciphered (see lastError).
     SnmpV3Config loadSnmpConfigFromRegistry(const QString& key);
-    void saveSnmpConfigToRegistry(const QString& key, const SnmpV3Config& config);
+    bool saveSnmpConfigToRegistry(const QString& key, const SnmpV3Config& config);
 
     static QString encryptSnmpString(const QString& plain);
     static QString decryptSnmpString(const QString& stored);

@@ -171,6 +171,7 @@ TEST_F(SnmpStore, AFailedEncryptionKeepsTheStoredValueAndSaysSo) {
     store_->updateSnmpConfigForPrinter(key, 1, QString(), 3, QStringLiteral("user"), QStringLiteral("old-auth"), {});
     const QString before = rawStored(key, QStringLiteral("authPassword"));
     AppSettingsManager::setRandomSourceForTest([](unsigned char*, int) { return 0; });
+    g_log.clear();
     store_->updateSnmpConfigForPrinter(key, 1, QString(), 3, QStringLiteral("user"), QStringLiteral("new-auth"), {});
     AppSettingsManager::setRandomSourceForTest(nullptr);
     EXPECT_EQ(rawStored(key, QStringLiteral("authPassword")), before);
@@ -178,6 +179,7 @@ TEST_F(SnmpStore, AFailedEncryptionKeepsTheStoredValueAndSaysSo) {
     EXPECT_GE(logCount(QStringLiteral("无法生成随机 IV")), 1);
     EXPECT_FALSE(store_->lastError().isEmpty());
     EXPECT_FALSE(logCount(QStringLiteral("Failed to save SNMP config for 192.0.2.44")) == 0);
+    EXPECT_EQ(logCount(QStringLiteral("更新打印机 SNMP 配置成功")), 0) << "a failed save is not logged as a success";
 }
 
 TEST_F(SnmpStore, DefaultsAreCreatedOnceAndSurviveARestart) {
