@@ -146,6 +146,21 @@ TEST_F(LogFile, IsEmptiedOnlyOncePastTheLimit) {
     EXPECT_EQ(after.count("\r\n"), 1);
 }
 
+TEST_F(LogFile, TheDefaultLimitEmptiesAFileOneByteOver50MiB) {
+    const QString path = dir_ + QStringLiteral("/test.log");
+    struct Case {
+        qint64 sizeBefore;  // made sparse, so the case costs no disk
+        bool emptied;
+    };
+    const Case cases[] = {{52428800, false}, {52428801, true}};
+    for (const Case& c : cases) {
+        ASSERT_EQ(::truncate(QFile::encodeName(path).constData(), c.sizeBefore), 0);
+        tqlog("after %lld", static_cast<long long>(c.sizeBefore));
+        const qint64 line = QStringLiteral("0000-00-00 00:00:00.000: Debug:  after %1\t\t\r\n").arg(c.sizeBefore).size();
+        EXPECT_EQ(QFileInfo(path).size(), (c.emptied ? 0 : c.sizeBefore) + line) << c.sizeBefore;
+    }
+}
+
 TEST(LogFileOpening, ALinkOrAFolderAtTheLogPathIsNeverWrittenThrough) {
     const std::string dir = make_temp_dir("pelk-log-link");
     const std::string target = dir + "/target";
