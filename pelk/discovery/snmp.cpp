@@ -229,8 +229,10 @@ int snmp_v3_get(const char* ip, const SnmpV3Config& config, const char** oids, c
         qCWarning(snmpApiLog) << "SNMPv3 查询无结果:" << ip;
         return -1;
     }
-    for (int i = 0; i < n && i < results.size(); ++i) {
-        const QByteArray v = results.at(i).toUtf8();
+    for (int i = 0; i < n; ++i) {
+        // A value the agent left out is an empty text: callers read every slot
+        // as a terminated string.
+        const QByteArray v = i < results.size() ? results.at(i).toUtf8() : QByteArray();
         writeSlot(buf, length, n, i, v.constData(), v.size());
     }
     return 0;

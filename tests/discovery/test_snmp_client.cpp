@@ -1,18 +1,28 @@
 // The SNMP client functions inside a pair of network namespaces: the client
 // code runs on a thread in the client namespace, snmpd answers on port 161 in
 // the printer namespace. Needs root.
+#include "ber.h"
 #include "netns.h"
 #include "qt_print.h"
 #include "snmpd_agent.h"
 
 #include "app/appsettingsmanager.h"
 #include "discovery/snmp.h"
+#include "discovery/snmpv3_codec.h"
 #include "discovery/snmpv3_lite.h"
 
 #include <gtest/gtest.h>
 
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace snmptest;
@@ -59,6 +69,76 @@ protected:
 
     NetnsPair pair;
     SnmpdAgent agent;
+};
+
+// A v3 agent of the test's own on port 161 of the printer namespace, at
+// noAuthNoPriv, that answers every GET with its first binding only.
+class FirstValueOnlyAgent {
+public:
+    explicit FirstValueOnlyAgent(const NetnsPair& pair) {
+        // The socket belongs to the namespace it was made in; it is served from here.
+        pair.runOnThreadIn(pair.printer(), [this] {
+            fd_ = ::socket(AF_INET, SOCK_DGRAM, 0);
+            sockaddr_in a{};
+            a.sin_family = AF_INET;
+            a.sin_port = htons(161);
+            a.sin_addr.s_addr = htonl(INADDR_ANY);
+            if (fd_ >= 0 && ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+                ::close(fd_);
+                fd_ = -1;
+            }
+        });
+        if (fd_ >= 0) thread_ = std::thread([this] { run(); });
+    }
+    ~FirstValueOnlyAgent() {
+        stop_ = true;
+        if (thread_.joinable()) thread_.join();
+        if (fd_ >= 0) ::close(fd_);
+    }
+    bool ok() const { return fd_ >= 0; }
+
+private:
+    static ber::Bytes message(int32_t msgId, uint8_t pduTag, int32_t requestId, const ber::Bytes& binds) {
+        const ber::Bytes engine{0x80, 0x00, 0x1F, 0x88, 0x04, 0x0F};
+        ber::Bytes usm = ber::tlv(0x30, ber::cat({ber::tlv(0x04, engine), ber::integer(1), ber::integer(100),
+                                                  ber::tlv(0x04, ber::str(kUserNoAuth)), ber::tlv(0x04, {}),
+                                                  ber::tlv(0x04, {})}));
+        ber::Bytes pdu = ber::tlv(pduTag, ber::cat({ber::integer(requestId), ber::integer(0), ber::integer(0),
+                                                    ber::tlv(0x30, binds)}));
+        return ber::tlv(0x30, ber::cat({ber::integer(3),
+                                        ber::tlv(0x30, ber::cat({ber::integer(msgId), ber::integer(1472),
+                                                                 ber::tlv(0x04, {0}), ber::integer(3)})),
+                                        ber::tlv(0x04, usm),
+                                        ber::tlv(0x30, ber::cat({ber::tlv(0x04, engine), ber::tlv(0x04, {}), pdu}))}));
+    }
+    void run() {
+        bool discovered = false;
+        while (!stop_) {
+            pollfd p{fd_, POLLIN, 0};
+            if (::poll(&p, 1, 20) != 1) continue;
+            ber::Bytes in(4096);
+            sockaddr_storage from{};
+            socklen_t fl = sizeof from;
+            ssize_t n = ::recvfrom(fd_, in.data(), in.size(), 0, reinterpret_cast<sockaddr*>(&from), &fl);
+            if (n <= 0) continue;
+            int32_t id = -1;
+            snmpv3::peekMsgId(in.data(), static_cast<size_t>(n), id);
+            ber::Bytes out;
+            if (!discovered) {
+                discovered = true;
+                out = message(id, 0xA8, snmpv3::kDiscoverRequestId, {});
+            } else {
+                const ber::Bytes oid = ber::oidContent({1, 3, 6, 1, 4, 1, 2699, 1, 2, 1, 2, 1, 1, 3, 1});
+                out = message(id, 0xA2, snmpv3::kGetRequestId,
+                              ber::tlv(0x30, ber::cat({ber::tlv(0x06, oid), ber::tlv(0x04, ber::str(kDeviceId))})));
+            }
+            ::sendto(fd_, out.data(), out.size(), 0, reinterpret_cast<sockaddr*>(&from), fl);
+        }
+    }
+
+    int fd_ = -1;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
 };
 
 }  // namespace
@@ -108,6 +188,18 @@ TEST_F(SnmpClient, StoredSettingsChooseV3OrTheCommunity) {
             EXPECT_STREQ(buf.data() + 1024, kSysObjectId) << c.what << ": dotted over v3 as over v1";
         }
     }
+}
+
+TEST_F(SnmpClient, V3AnswerWithFewerValuesStillLeavesEverySlotTerminated) {
+    FirstValueOnlyAgent fake(pair);
+    ASSERT_TRUE(fake.ok());
+    AppSettingsManager::instance()->updateSnmpConfigForPrinter(kPrinter, 1, "", 0, kUserNoAuth, "", "");
+    std::vector<char> buf(2048, 'x');
+    ASSERT_EQ(deviceId(kPrinter, buf), 0);
+    EXPECT_STREQ(buf.data(), kDeviceId);
+    // The caller reads the object id slot as text: it must be empty, not what
+    // the buffer held before.
+    EXPECT_EQ(std::count(buf.begin() + 1024, buf.end(), '\0'), 1024);
 }
 
 TEST_F(SnmpClient, LongDeviceIdIsCutToItsSlot) {
