@@ -152,6 +152,15 @@ TEST_F(SnmpV3Engine, MissingObjectComesBackAsAnEmptyText) {
     EXPECT_EQ(e.getResults(), (QStringList{kSysDescr, ""}));
 }
 
+TEST_F(SnmpV3Engine, LocalAddressThatCannotBeBoundFallsBackToTheSystemsChoice) {
+    snmpv3_lite e;
+    aim(e, agent.port(), kUserSha256Priv, SNMPV3_AUTH_PRIV);
+    e.setLocalBindAddress("192.0.2.77");  // on no interface here: the bind fails, nothing is sent from it
+    e.setOID(kSysDescrOid);
+    ASSERT_TRUE(e.work()) << e.lastErrorCode() << " " << e.lastError().toStdString();
+    EXPECT_EQ(e.getResults(), QStringList{kSysDescr});
+}
+
 TEST_F(SnmpV3Engine, StoppedAgentTimesOutAfterEveryAttempt) {
     const unsigned short port = agent.port();
     agent.stop();
