@@ -102,10 +102,13 @@ QString AddDevice::deviceUriFor(const QString& url, int type) {
 }
 
 QString AddDevice::uniqueName(const QString& printerName, const QStringList& known) {
-    if (!known.contains(printerName)) return printerName;
+    // A name whose queue name is taken counts as taken too: lpadmin -p on an
+    // existing queue would silently rewrite that printer's driver and address.
+    auto taken = [&known](const QString& name) { return known.contains(name) || known.contains(queueNameFor(name)); };
+    if (!taken(printerName)) return printerName;
     for (int n = 1;; ++n) {
         const QString candidate = printerName + QStringLiteral("-00%1").arg(n);
-        if (!known.contains(candidate)) return candidate;
+        if (!taken(candidate)) return candidate;
     }
 }
 

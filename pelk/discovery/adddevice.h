@@ -23,7 +23,8 @@ public:
     static QString displayNameFor(const QString& name, int type);
     static QString queueNameFor(const QString& displayName);
     static QString deviceUriFor(const QString& url, int type);
-    // checkPrinterName's rule over a list of names already shown.
+    // checkPrinterName's rule over a list of names already shown: a name is
+    // taken when it, or the queue name made from it, is in the list.
     static QString uniqueName(const QString& printerName, const QStringList& known);
 
     // Where the names of existing printers come from (the device list, once it

@@ -110,6 +110,16 @@ TEST(QueueNames, ATakenNameGetsTheFirstFreeNumber) {
     for (const Case& c : cases)
         EXPECT_EQ(AddDevice::uniqueName(QStringLiteral("Office"), c.known), QString::fromUtf8(c.expected))
             << c.known.join(',').toStdString();
+
+    // A display name whose queue name exists is taken as well.
+    const Case byQueue[] = {
+        {{"B_ro_3-Network"}, "Büro/3-Network-001"},
+        {{"B_ro_3-Network", "B_ro_3-Network-001"}, "Büro/3-Network-002"},
+        {{"B_ro_3-Network-001"}, "Büro/3-Network"},
+    };
+    for (const Case& c : byQueue)
+        EXPECT_EQ(AddDevice::uniqueName(QStringLiteral("Büro/3-Network"), c.known), QString::fromUtf8(c.expected))
+            << c.known.join(',').toStdString();
 }
 
 TEST(QueueSetupChecks, AnUnsupportedModelIsRefusedAtOnce) {
@@ -160,6 +170,24 @@ TEST_F(QueueSetup, ANetworkPrinterGetsAUniqueQueueAndCanBeRemoved) {
     }
     EXPECT_EQ(lpstatV().find("Zelmar_P3110DW-Network"), std::string::npos) << lpstatV();
     EXPECT_EQ(queuesChanged_, 4);
+}
+
+TEST_F(QueueSetup, AnExistingQueueOfTheSameQueueNameIsNeverRewritten) {
+    // "Zelmar P3110DW/2" shows as Zelmar_P3110DW/2-Network, whose queue name is Zelmar_P3110DW_2-Network.
+    ASSERT_EQ(run_command({"lpadmin", "-p", "Zelmar_P3110DW_2-Network", "-E", "-v", "socket://192.0.2.98", "-m", "raw"})
+                  .exitCode,
+              0);
+    AddDevice dev;
+    QSignalSpy added(&dev, &AddDevice::printerAdded);
+    dev.addPrinter(QStringLiteral("Zelmar P3110DW/2"), QStringLiteral("Zelmar P3110DW"), QStringLiteral("192.0.2.53"), 1);
+    const QList<QVariant> r = waitFor(added);
+    ASSERT_EQ(r.size(), 3);
+    EXPECT_TRUE(r.at(0).toBool()) << r.at(1).toString().toStdString() << g_cupsd->readErrorLog();
+    EXPECT_EQ(r.at(1).toString(), QStringLiteral("Zelmar_P3110DW/2-Network-001"));
+    const std::string list = lpstatV();
+    EXPECT_NE(list.find("Zelmar_P3110DW_2-Network: socket://192.0.2.98"), std::string::npos) << list;
+    EXPECT_NE(list.find("Zelmar_P3110DW_2-Network-001: socket://192.0.2.53"), std::string::npos) << list;
+    for (const char* q : {"Zelmar_P3110DW_2-Network", "Zelmar_P3110DW_2-Network-001"}) run_command({"lpadmin", "-x", q});
 }
 
 TEST_F(QueueSetup, AModelWithoutDriverAndAMissingQueueFailWithTheirTexts) {
