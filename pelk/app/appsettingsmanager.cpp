@@ -36,6 +36,9 @@ const char kGroup[] = "SNMPv3";
 const QByteArray kMagic = QByteArrayLiteral("ENC:");
 constexpr int kBlock = 16;
 
+// Where one printer's settings live in the store.
+QString printerGroup(const QString& key) { return QStringLiteral("%1/%2").arg(QLatin1String(kGroup), key); }
+
 QMutex g_keyMutex;
 QString g_keyText = QStringLiteral(PELK_SNMP_STORAGE_KEY_TEXT);
 
@@ -211,7 +214,7 @@ QVariantMap AppSettingsManager::toVariantMap(const SnmpV3Config& c) {
 
 SnmpV3Config AppSettingsManager::loadSnmpConfigFromRegistry(const QString& key) {
     std::unique_ptr<QSettings> s(openSettingsStore());
-    s->beginGroup(QStringLiteral("%1/%2").arg(QLatin1String(kGroup), key));
+    s->beginGroup(printerGroup(key));
     SnmpV3Config c;
     c.snmpVersion = s->value(QStringLiteral("snmpVersion"), 0).toInt();
     c.securityLevel = s->value(QStringLiteral("securityLevel"), 0).toInt();
@@ -225,7 +228,7 @@ SnmpV3Config AppSettingsManager::loadSnmpConfigFromRegistry(const QString& key) 
 
 bool AppSettingsManager::saveSnmpConfigToRegistry(const QString& key, const SnmpV3Config& c) {
     std::unique_ptr<QSettings> s(openSettingsStore());
-    s->beginGroup(QStringLiteral("%1/%2").arg(QLatin1String(kGroup), key));
+    s->beginGroup(printerGroup(key));
     QStringList failed;
     // A field that cannot be enciphered keeps its stored value instead of being blanked.
     auto putText = [&](const char* name, const QString& plain) {
@@ -309,7 +312,7 @@ void AppSettingsManager::removeSnmpConfigForPrinter(const QString& ip) {
     QWriteLocker lock(&g_snmpConfigsLock);
     g_snmpConfigs.remove(key);
     std::unique_ptr<QSettings> s(openSettingsStore());
-    s->remove(QStringLiteral("%1/%2").arg(QLatin1String(kGroup), key));
+    s->remove(printerGroup(key));
     s->sync();
     qCInfo(snmpConfigLog, "%s", qUtf8Printable(QStringLiteral("移除打印机 SNMP 配置: %1").arg(key)));
 }
@@ -321,7 +324,7 @@ void AppSettingsManager::removeSnmpConfigByIP(const QString& ip) {
     if (!g_snmpConfigs.contains(key)) return;
     g_snmpConfigs.remove(key);
     std::unique_ptr<QSettings> s(openSettingsStore());
-    s->remove(QStringLiteral("%1/%2").arg(QLatin1String(kGroup), key));
+    s->remove(printerGroup(key));
     s->sync();
     qCInfo(snmpConfigLog, "%s", qUtf8Printable(QStringLiteral("按 IP 移除 SNMP 配置: %1").arg(key)));
 }
@@ -338,7 +341,7 @@ QStringList AppSettingsManager::cleanupOrphanedConfigs(const QStringList& active
             if (active.contains(key)) continue;
             if (!s) s.reset(openSettingsStore());
             g_snmpConfigs.remove(key);
-            s->remove(QStringLiteral("%1/%2").arg(QLatin1String(kGroup), key));
+            s->remove(printerGroup(key));
             removed << key;
             qCInfo(snmpConfigLog, "%s", qUtf8Printable(QStringLiteral("清理孤儿 SNMP 配置: %1").arg(key)));
         }
