@@ -17,6 +17,7 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <utility>
 
 namespace {
 
@@ -320,13 +321,17 @@ QImage ImageProcess::renderFullSize(const SaveSnapshot& s, QString* error)
         if (error) *error = QStringLiteral("No image loaded");
         return QImage();
     }
-    const double sx = double(s.fullSize.width()) / s.loadedSize.width();
-    const double sy = double(s.fullSize.height()) / s.loadedSize.height();
+    double sx = double(s.fullSize.width()) / s.loadedSize.width();
+    double sy = double(s.fullSize.height()) / s.loadedSize.height();
     for (const EditOperation& op : s.operations) {
-        if (op.type == 0)
+        if (op.type == 0) {
             img = img.copy(scaledRect(op.rect, sx, sy));
-        else
+        } else {
             img = rotated(img, op.angle);
+            // A quarter turn swaps the axes: the working image's x now runs
+            // along the page's other side, which has its own factor.
+            if (op.angle % 90 == 0 && (op.angle / 90) % 2 != 0) std::swap(sx, sy);
+        }
     }
     if (s.contrast != 0.0f || s.brightness != 0.0f)
         applyContrastBrightnessFloat(img, s.contrast, s.brightness);

@@ -15,6 +15,7 @@
 
 #include <cmath>
 #include <functional>
+#include <utility>
 
 using namespace scantest;
 
@@ -279,5 +280,50 @@ TEST(ImageEditorSave, AFailedSaveLeavesThePageAsItWas)
         EXPECT_EQ(readFile(page), before) << c.what;
         QFile::remove(page);
         EXPECT_TRUE(filesIn(dir.path()).isEmpty()) << c.what;
+    }
+}
+
+TEST(ImageEditorSave, CropsAfterAQuarterTurnScaleAlongTheTurnedAxes)
+{
+    // An A4 scan: its working copy is 706 x 1000, so the two scale factors
+    // differ (3.5127 across, 3.508 down). After a quarter turn the working
+    // image's x axis runs along the page's height and must take that factor.
+    QTemporaryDir dir;
+    const QString source = makeJpeg(dir.path(), "source.jpg", 2480, 3508, 95);
+    const QImage original(source);
+    struct Case {
+        const char* what;
+        int angle;
+        QRect workCrop;
+        QRect fullCrop; // the same crop on the turned full-size page
+    } cases[] = {
+        {"right part after a turn right", 90, {500, 100, 500, 606}, {1754, 351, 1754, 2129}},
+        {"bottom part after a turn left", -90, {0, 300, 800, 406}, {0, 1054, 2806, 1426}},
+        {"half turn keeps the factors", 180, {353, 500, 353, 500}, {1240, 1754, 1240, 1754}},
+    };
+    for (const Case& c : cases) {
+        const QString page = dir.filePath("page.jpg");
+        QFile::remove(page);
+        ASSERT_TRUE(QFile::copy(source, page));
+        ImageProcess ed;
+        ed.loadImage(page);
+        ed.rotate90(c.angle);
+        ed.cutImage(c.workCrop.x(), c.workCrop.y(), c.workCrop.width(), c.workCrop.height());
+        QSignalSpy finished(&ed, &ImageProcess::saveFinished);
+        ed.save();
+        ASSERT_TRUE(waitForSave(finished)) << c.what;
+        ASSERT_TRUE(finished.first().first().toBool()) << c.what;
+
+        const QImage expected = rotatedDirectly(original, c.angle).copy(c.fullCrop);
+        const QImage saved(page);
+        ASSERT_EQ(std::make_pair(saved.width(), saved.height()), std::make_pair(expected.width(), expected.height()))
+            << c.what;
+        const double floor = meanAbsDiff(reencoded(expected), expected);
+        EXPECT_LT(meanAbsDiff(saved, expected), floor + 0.5) << c.what << ", JPEG floor " << floor;
+        // No black band from a crop reaching past the turned page's edge.
+        const QImage lastColumn = saved.copy(saved.width() - 1, 0, 1, saved.height());
+        QImage black(lastColumn.size(), QImage::Format_RGB888);
+        black.fill(Qt::black);
+        EXPECT_GT(meanAbsDiff(lastColumn, black), 10.0) << c.what;
     }
 }
