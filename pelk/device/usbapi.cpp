@@ -419,8 +419,12 @@ int UsbApi::read_bulk(char* data, int size)
     int got = 0;
     int r = libusb_bulk_transfer(handle, static_cast<unsigned char>(bulkIn), cache, kCacheSize, &got,
                                  kBulkInTimeoutMs);
-    if (r < 0) {
+    if (r < 0)
         tqlog("libusb bulk read error:%d", r);
+    // A transfer that times out part way has still brought `got` bytes; they
+    // go out like any others, and the error shows once nothing is left.
+    got = std::clamp(got, 0, kCacheSize);
+    if (r < 0 && got == 0) {
         cachePos = cache;
         cacheCount = 0;
         // Cached bytes already handed out are reported, not lost.

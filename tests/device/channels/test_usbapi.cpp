@@ -110,6 +110,64 @@ TEST_F(UsbApiTest, CachedBytesAreHandedOutWhenTheNextTransferFails)
     EXPECT_EQ(api.read_bulk(buf, 20), LIBUSB_ERROR_TIMEOUT) << "an empty cache reports the device's error";
 }
 
+// A transfer that times out (or overflows) part way has still brought bytes:
+// they are part of the stream and come out in order, the error after them.
+TEST_F(UsbApiTest, BytesOfATransferThatEndsInAnErrorAreNotDropped)
+{
+    const std::vector<uint8_t> stream = randomBytes(300, 11);
+    struct Step {
+        int error;
+        int bytes;
+    };
+    const struct Case {
+        const char* what;
+        std::vector<Step> transfers;
+        std::vector<int> reads;    // sizes asked for
+        std::vector<int> results;  // what read_bulk returns
+    } cases[] = {
+        {"a time-out after 100 bytes, read in one go", {{LIBUSB_ERROR_TIMEOUT, 100}, {LIBUSB_ERROR_TIMEOUT, 0}},
+         {100, 16}, {100, LIBUSB_ERROR_TIMEOUT}},
+        {"a time-out after 100 bytes, read in pieces", {{LIBUSB_ERROR_TIMEOUT, 100}, {LIBUSB_ERROR_TIMEOUT, 0}},
+         {30, 30, 30, 30}, {30, 30, 30, 10}},
+        {"an overflow after 50 bytes, then a clean transfer", {{LIBUSB_ERROR_OVERFLOW, 50}, {0, 250}},
+         {80, 250}, {50, 250}},
+        {"cached bytes, then a transfer that fails part way",
+         {{0, 40}, {LIBUSB_ERROR_TIMEOUT, 60}, {LIBUSB_ERROR_TIMEOUT, 0}}, {10, 60, 40}, {10, 60, 30}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fakeusb::reset();
+        size_t sent = 0, next = 0;
+        auto dev = fakeusb::printerDevice(kMakerUsbVendorId, 0x0101, "ZLM0001ABCD");
+        dev.onBulkInPartial = [&](uint8_t* out, int size, int* got) {
+            Step s = next < c.transfers.size() ? c.transfers[next++] : Step{LIBUSB_ERROR_TIMEOUT, 0};
+            int n = std::min({s.bytes, size, int(stream.size() - sent)});
+            std::memcpy(out, stream.data() + sent, size_t(n));
+            sent += size_t(n);
+            *got = n;
+            return s.error;
+        };
+        fakeusb::addDevice(dev);
+        UsbApi api;
+        ASSERT_EQ(api.init(), 0);
+        ASSERT_EQ(api.open(-1, -1, "ZLM0001ABCD"), 0);
+        ASSERT_EQ(api.config(1), 0);
+
+        std::vector<uint8_t> got;
+        std::vector<char> buf(512);
+        for (size_t i = 0; i < c.reads.size(); ++i) {
+            int r = api.read_bulk(buf.data(), c.reads[i]);
+            EXPECT_EQ(r, c.results[i]) << "read " << i;
+            if (r > 0)
+                got.insert(got.end(), buf.begin(), buf.begin() + r);
+        }
+        EXPECT_EQ(got, std::vector<uint8_t>(stream.begin(), stream.begin() + long(sent)))
+            << "every byte that arrived, in order";
+        api.close();
+        api.exit();
+    }
+}
+
 TEST_F(UsbApiTest, SerialMatchesWholeOrByItsFourCharacterTail)
 {
     struct Case {

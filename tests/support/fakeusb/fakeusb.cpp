@@ -651,6 +651,13 @@ int LIBUSB_CALL libusb_bulk_transfer(libusb_device_handle* dev_handle, unsigned 
     if (!claimed)
         return LIBUSB_ERROR_IO;
     Device& d = slot->device;
+    if ((endpoint & LIBUSB_ENDPOINT_IN) && d.onBulkInPartial) {
+        int got = 0;
+        int e = d.onBulkInPartial(data, length, &got);
+        if (actual_length)
+            *actual_length = std::max(0, std::min(got, length));
+        return e;
+    }
     int r;
     if (endpoint & LIBUSB_ENDPOINT_IN)
         r = d.onBulkIn ? d.onBulkIn(data, length) : LIBUSB_ERROR_TIMEOUT;

@@ -59,6 +59,10 @@ struct Device {
     // Data path. Bulk IN fills at most `size` bytes; returns the count or an error.
     std::function<int(const uint8_t* data, int size)> onBulkOut;
     std::function<int(uint8_t* data, int size)> onBulkIn;
+    // Bulk IN that can end in an error after some bytes arrived, as a real
+    // transfer that times out part way does: fills *transferred, returns 0 or
+    // an error. Takes the place of onBulkIn when set.
+    std::function<int(uint8_t* data, int size, int* transferred)> onBulkInPartial;
 };
 
 // A printer with one printer-class interface (bulk OUT 0x01, IN 0x81) and a
