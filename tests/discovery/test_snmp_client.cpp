@@ -66,6 +66,27 @@ protected:
         inClient([&] { r = snmp_get_deviceid(&text[0], buf.data(), static_cast<int>(buf.size())); });
         return r;
     }
+    struct V3Outcome {
+        bool ok = true;
+        int code = 0;
+        QString text;
+    };
+    // One noAuthNoPriv GET of sysDescr from the client namespace, without retries.
+    V3Outcome noAuthGet(const char* host) {
+        V3Outcome o;
+        inClient([&] {
+            snmpv3_lite e;
+            e.setAgent(host, 161);
+            e.setUser(kUserNoAuth);
+            e.setOID(kSysDescrOid);
+            e.setRetries(0);
+            e.setTimeout(100);
+            o.ok = e.work();
+            o.code = e.lastErrorCode();
+            o.text = e.lastError();
+        });
+        return o;
+    }
 
     NetnsPair pair;
     SnmpdAgent agent;
@@ -304,21 +325,9 @@ TEST_F(SnmpClient, EngineFindsLocalAddressesToSuitTheTarget) {
     EXPECT_STREQ(buf.data(), kDeviceId);
     // With the only usable interface down nothing is sent.
     ASSERT_TRUE(pair.ip(pair.client(), {"link", "set", NetnsPair::kClientIf, "down"}));
-    int code = 0;
-    QString text;
-    inClient([&] {
-        snmpv3_lite e;
-        e.setAgent(kPrinter, 161);
-        e.setUser(kUserNoAuth);
-        e.setOID(kSysDescrOid);
-        e.setRetries(0);
-        e.setTimeout(100);
-        e.work();
-        code = e.lastErrorCode();
-        text = e.lastError();
-    });
-    EXPECT_EQ(code, 4);
-    EXPECT_EQ(text, "没有找到匹配的本地网络接口");
+    const V3Outcome down = noAuthGet(kPrinter);
+    EXPECT_EQ(down.code, 4);
+    EXPECT_EQ(down.text, "没有找到匹配的本地网络接口");
 }
 
 TEST(SnmpInterfaceCache, TwoCallsInARowReadTheSystemListOnce) {
@@ -378,20 +387,9 @@ TEST_F(SnmpClient, AbsentPrinterFailsOverV3AfterItsWaits) {
     std::vector<char> buf(2048, 'x');
     EXPECT_EQ(deviceId(absent, buf), -1);
     EXPECT_EQ(buf[0], 'x') << "nothing written";
-    int code = 0;
-    QString text;
-    inClient([&] {
-        snmpv3_lite e;
-        e.setAgent(absent, 161);
-        e.setUser(kUserNoAuth);
-        e.setOID(kSysDescrOid);
-        e.setRetries(0);
-        e.setTimeout(100);
-        EXPECT_FALSE(e.work());
-        code = e.lastErrorCode();
-        text = e.lastError();
-    });
-    EXPECT_EQ(code, 1);
-    EXPECT_EQ(text, "UDP接收超时");
+    const V3Outcome v3 = noAuthGet(absent);
+    EXPECT_FALSE(v3.ok);
+    EXPECT_EQ(v3.code, 1);
+    EXPECT_EQ(v3.text, "UDP接收超时");
     AppSettingsManager::instance()->removeSnmpConfigForPrinter(absent);
 }
