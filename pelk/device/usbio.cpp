@@ -208,6 +208,8 @@ UsbIO::UsbIO() : api(new UsbApi), printingCheck(&UsbIO::defaultPrintingCheck) {}
 
 UsbIO::~UsbIO()
 {
+    // A session left open would keep the process-wide mutex taken for good.
+    close();
     delete api;
 }
 

@@ -150,6 +150,23 @@ TEST_F(UsbIOTest, ASuccessfulSessionHoldsAllThreeLocksUntilClose)
     expectAllLocksFree("after second close");
 }
 
+// An owner that forgets to close (an early return, an exception) must not
+// leave the process-wide mutex taken: every later session would hang on it.
+TEST_F(UsbIOTest, AChannelDeletedWhileOpenReleasesItsLocks)
+{
+    auto channel = std::make_unique<UsbIO>();
+    channel->setPrintingCheck(&idle);
+    ASSERT_EQ(channel->resolve(&printer), 0);
+    ASSERT_EQ(channel->open(1), 0);
+    ASSERT_FALSE(otherThreadCanTakeUsbMutex());
+    channel.reset();
+    expectAllLocksFree("after deleting an open channel");
+    ASSERT_EQ(io.resolve(&printer), 0);
+    EXPECT_EQ(io.open(1), 0) << "a later session takes the lock files again";
+    EXPECT_FALSE(otherProcessCanLock(locks.session()));
+    io.close();
+}
+
 TEST_F(UsbIOTest, TheOtherScannersLockOnThisDeviceRefusesTheSession)
 {
     ASSERT_EQ(io.resolve(&printer), 0);
