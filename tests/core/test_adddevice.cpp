@@ -4,9 +4,14 @@
 #include "cupsd_fixture.h"
 #include "discovery/adddevice.h"
 #include "run_command.h"
+#include "temp_home.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -227,4 +232,44 @@ TEST(QueueSetupTools, MissingToolsAnswerInsteadOfLeavingThePageWaiting) {
     EXPECT_EQ(a.at(1).toString(), QStringLiteral("Failed to find PPD for Zelmar P3110DW."));
     ASSERT_EQ(d.size(), 2);
     EXPECT_EQ(d.at(1).toString(), QStringLiteral("Failed to start process"));
+}
+
+TEST(QueueSetupTools, ANewAddKillsTheRunningLpadminWhichReportsItsCrash) {
+    // Stand-in tools: lpinfo lists one driver, the first lpadmin hangs until
+    // it is killed, later ones succeed at once.
+    const std::string dir = make_temp_dir("pelk-fake-cups");
+    const std::string mark = dir + "/lpadmin-started";
+    ASSERT_TRUE(writeExecutable(dir + "/lpinfo", "#!/bin/sh\necho 'drv:0/sim.ppd en Zelmar Zelmar P3110DW'\n"));
+    ASSERT_TRUE(writeExecutable(dir + "/lpstat", "#!/bin/sh\nexit 0\n"));
+    ASSERT_TRUE(writeExecutable(dir + "/lpadmin", "#!/bin/sh\n[ -e '" + mark + "' ] && exit 0\ntouch '" + mark +
+                                                      "'\nexec sleep 30\n"));
+    const QByteArray oldPath = qgetenv("PATH");
+    qputenv("PATH", QByteArray::fromStdString(dir) + ":" + oldPath);
+    {
+        AddDevice dev;
+        QSignalSpy added(&dev, &AddDevice::printerAdded);
+        dev.addPrinter(QStringLiteral("Zelmar P3110DW"), QStringLiteral("Zelmar P3110DW"), QStringLiteral("192.0.2.60"), 1);
+        QDeadlineTimer deadline(20000);
+        while (!QFileInfo::exists(QString::fromStdString(mark)) && !deadline.hasExpired()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            QThread::msleep(5);
+        }
+        ASSERT_TRUE(QFileInfo::exists(QString::fromStdString(mark))) << "the first lpadmin never started";
+        EXPECT_EQ(added.count(), 0);
+
+        dev.addPrinter(QStringLiteral("Zelmar P3110DW"), QStringLiteral("Zelmar P3110DW"), QStringLiteral("192.0.2.61"), 1);
+        QList<QVariant> killed = waitFor(added);
+        ASSERT_EQ(killed.size(), 3);
+        EXPECT_FALSE(killed.at(0).toBool());
+        EXPECT_TRUE(killed.at(1).toString().startsWith(QStringLiteral("Failed: Process crashed with exit code ")))
+            << killed.at(1).toString().toStdString();
+        EXPECT_EQ(killed.at(2).toInt(), 1);
+
+        QList<QVariant> second = waitFor(added);
+        ASSERT_EQ(second.size(), 3);
+        EXPECT_TRUE(second.at(0).toBool()) << second.at(1).toString().toStdString();
+        EXPECT_EQ(second.at(1).toString(), QStringLiteral("Zelmar_P3110DW-Network"));
+    }
+    qputenv("PATH", oldPath);
+    remove_tree(dir);
 }
