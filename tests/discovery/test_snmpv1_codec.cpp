@@ -166,6 +166,7 @@ TEST(SnmpV1Read, ResponsesBreakingTheRulesAreRejectedByBothReaders) {
         Bytes msg;
     } cases[] = {
         {"error status noSuchName", response({{kSysDescrOid, good}}, 0, 0xA2, 2, 1)},
+        {"error status genErr with error index 0", response({{kSysDescrOid, good}}, 0, 0xA2, 5, 0)},
         {"non-zero error index", response({{kSysDescrOid, good}}, 0, 0xA2, 0, 1)},
         {"v2c version", response({{kSysDescrOid, good}}, 1)},
         {"v3 version", response({{kSysDescrOid, good}}, 3)},
