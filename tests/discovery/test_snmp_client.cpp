@@ -196,6 +196,7 @@ TEST_F(SnmpClient, StoredSettingsChooseV3OrTheCommunity) {
         // The client always speaks SHA-256, so a SHA-1 user is not reached.
         {"v3 SHA-1 user", 1, "", 3, kUserSha1Priv, kAuthPass, kPrivPass, -1},
         {"version 1 without a user falls back to v1 with the stored community", 1, "private", 3, "", "", "", -1},
+        {"version 1 without a user is read over v1", 1, "public", 3, "", "", "", 0},
         {"v1 with the agent's community", 0, "public", 0, "", "", "", 0},
         {"v1 with another community", 0, "private", 0, "", "", "", -1},
     };
