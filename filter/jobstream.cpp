@@ -98,11 +98,12 @@ std::string attributeLine(const char* prefix, const std::string& value)
 
 std::string hostName()
 {
-    char buf[64] = {};
+    // Room for the longest name the kernel allows, so a 64-byte name is cut
+    // below rather than lost to ENAMETOOLONG.
+    char buf[256] = {};
     if (gethostname(buf, sizeof buf - 1) != 0 || !buf[0])
         return "Unknown";
-    buf[63] = '\0';
-    return buf;
+    return std::string(buf).substr(0, 63);
 }
 
 void jbigCollect(unsigned char* start, size_t length, void* file)

@@ -284,6 +284,36 @@ TEST(FilterPjl, LongUserNamesAndTitlesAreCutSoTheirLinesFit) {
     EXPECT_EQ(doc, std::string(doc.size(), 't'));
 }
 
+TEST(FilterPjl, TheHostNameIsCutTo63Bytes) {
+    ASSERT_TRUE(filterBuilt());
+    if (::geteuid() != 0) GTEST_SKIP() << "setting a host name needs root (a private UTS namespace)";
+    struct Case { std::string host, announced; };
+    const Case cases[] = {
+        {std::string(64, 'h'), std::string(63, 'h')},  // the longest name Linux allows
+        {std::string(63, 'g'), std::string(63, 'g')},
+        {"zq-host", "zq-host"},
+    };
+    const std::string raster = makeRaster(pages(150, 150, 150, {pattern(Pattern::Blank)}));
+    for (const Case& c : cases) {
+        FilterCall fc = call(kP26);
+        // The host name is set in a UTS namespace of the filter's own, then the filter runs there.
+        std::vector<std::string> argv = {"unshare", "--uts", "sh", "-c", "hostname \"$0\" && exec \"$@\"", c.host};
+        for (const std::string& a : filterArgv(fc, {})) argv.push_back(a);
+        testsupport::CommandOptions o;
+        o.env = filterEnv(fc);
+        o.unsetEnv = filterUnsetEnv(fc);
+        o.input = raster;
+        auto r = run_command(argv, o);
+        if (c.host == cases[0].host && r.exitCode != 0 && r.out.empty())
+            GTEST_SKIP() << "no UTS namespace here: " << r.err.substr(0, 500);
+        ASSERT_EQ(r.exitCode, 0) << r.err.substr(0, 2000);
+        JobStream job;
+        std::string err;
+        ASSERT_TRUE(jobstream::parseJobStream(r.out, &job, &err)) << err;
+        EXPECT_EQ(job.pjl["HST"], c.announced) << c.host.size() << " bytes";
+    }
+}
+
 TEST(FilterPjl, CollatedJobsAnnounceOneCopy) {
     struct Case { const char* copies; const char* options; const char* expected; };
     const Case cases[] = {
@@ -471,10 +501,7 @@ TEST(FilterGeometry, PagesOutsideThePpdBoundsTakeTheA4Geometry) {
         ASSERT_EQ(bitmaps.size(), 1u);
         // Lines are cut at the right or padded with white; extra lines are dropped.
         std::vector<uint8_t> src = plane(spec, 0);
-        Bitmap expected;
-        expected.width = p.width;
-        expected.height = height;
-        expected.bits.assign(size_t(expected.rowBytes()) * height, 0);
+        Bitmap expected = Bitmap::white(p.width, height);
         for (uint32_t y = 0; y < height; ++y)
             for (uint32_t x = 0; x < std::min(width, c.w); ++x)
                 if (src[size_t(y) * c.w + x] == 255) expected.set(x, y, true);
@@ -515,10 +542,7 @@ TEST(FilterGeometry, ZShiftMovesTheImageByWholePixels) {
         EXPECT_EQ(p.widthTenthMm, uint32_t(width * 254.0 / 150 + 0.5)) << c.level;
         auto bitmaps = decodeAll(r.job);
         ASSERT_EQ(bitmaps.size(), 1u);
-        Bitmap expected;
-        expected.width = p.width;
-        expected.height = H;
-        expected.bits.assign(size_t(expected.rowBytes()) * H, 0);
+        Bitmap expected = Bitmap::white(p.width, H);
         for (uint32_t y = 0; y < H; ++y)
             for (uint32_t x = 0; x < width; ++x) {
                 int from = int(x) - c.shift;
@@ -782,10 +806,7 @@ TEST(FilterDuplex, FirstPageSimplexOnLongEdgeTurnsPagesFromTheThirdOn) {
         auto b = decodeAll(r.job);
         for (size_t i = 0; i < 4; ++i) {
             std::vector<uint8_t> src = plane(spec, i);
-            Bitmap expected;
-            expected.width = aligned(W);
-            expected.height = H;
-            expected.bits.assign(size_t(expected.rowBytes()) * H, 0);
+            Bitmap expected = Bitmap::white(aligned(W), H);
             for (uint32_t y = 0; y < H; ++y)
                 for (uint32_t x = 0; x < W; ++x) {
                     uint32_t sx = c.turned[i] ? W - 1 - x : x, sy = c.turned[i] ? H - 1 - y : y;
