@@ -394,3 +394,35 @@ TEST_F(SnmpClient, AbsentPrinterFailsOverV3AfterItsWaits) {
     EXPECT_EQ(v3.text, "UDP接收超时");
     AppSettingsManager::instance()->removeSnmpConfigForPrinter(absent);
 }
+
+TEST_F(SnmpClient, AbsentAgentTimesOutWithTheTextOfTheLastPathTried) {
+    ASSERT_TRUE(pair.ip(pair.client(), {"-6", "addr", "add", "fe80::1/64", "dev", NetnsPair::kClientIf, "nodad"}));
+    struct Case {
+        QString host;
+        QString text;
+    } cases[] = {
+        {"198.51.100.3", "UDP接收超时"},
+        {"fd42::99", "UDP接收超时"},
+        // A link-local target ends on the unbound tries, one per link-local entry.
+        {QString("fe80::99%25") + NetnsPair::kClientIf, "UDP接收超时（IPv6保底）"},
+    };
+    for (const Case& c : cases) {
+        bool ok = true;
+        int code = 0;
+        QString text;
+        inClient([&] {
+            snmpv3_lite e;
+            e.setAgent(c.host, 161);
+            e.setUser(kUserNoAuth);
+            e.setOID(kSysDescrOid);
+            e.setRetries(0);
+            e.setTimeout(100);
+            ok = e.work();
+            code = e.lastErrorCode();
+            text = e.lastError();
+        });
+        EXPECT_FALSE(ok) << c.host.toStdString();
+        EXPECT_EQ(code, 1) << c.host.toStdString();
+        EXPECT_EQ(text, c.text) << c.host.toStdString();
+    }
+}
