@@ -35,6 +35,14 @@ bool readNumber(const std::string& d, size_t& pos, uint32_t* value) {
 
 }  // namespace
 
+Bitmap Bitmap::white(uint32_t width, uint32_t height) {
+    Bitmap b;
+    b.width = width;
+    b.height = height;
+    b.bits.assign(size_t(b.rowBytes()) * height, 0);
+    return b;
+}
+
 void Bitmap::set(uint32_t x, uint32_t y, bool black) {
     uint8_t& b = bits[size_t(y) * rowBytes() + x / 8];
     uint8_t mask = uint8_t(0x80u >> (x % 8));

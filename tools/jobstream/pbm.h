@@ -12,6 +12,7 @@ struct Bitmap {
     uint32_t height = 0;
     std::vector<uint8_t> bits;  // height rows of rowBytes()
 
+    static Bitmap white(uint32_t width, uint32_t height);
     uint32_t rowBytes() const { return (width + 7) / 8; }
     bool pixel(uint32_t x, uint32_t y) const {
         return (bits[size_t(y) * rowBytes() + x / 8] >> (7 - x % 8)) & 1;

@@ -192,10 +192,7 @@ std::array<int, 256> toneTable(int brightness, int contrast) {
 }
 
 Bitmap threshold(const std::vector<uint8_t>& plane, uint32_t width, uint32_t height, uint32_t alignedWidth, int minBlack) {
-    Bitmap b;
-    b.width = alignedWidth;
-    b.height = height;
-    b.bits.assign(size_t(b.rowBytes()) * height, 0);
+    Bitmap b = Bitmap::white(alignedWidth, height);
     for (uint32_t y = 0; y < height; ++y)
         for (uint32_t x = 0; x < width && x < alignedWidth; ++x)
             if (plane[size_t(y) * width + x] >= minBlack) b.set(x, y, true);

@@ -90,10 +90,7 @@ HandJob buildJob(const std::vector<Bitmap>& pages, bool usb, uint16_t copies = 1
 }
 
 Bitmap checker(uint32_t w, uint32_t h) {
-    Bitmap b;
-    b.width = w;
-    b.height = h;
-    b.bits.assign(size_t(b.rowBytes()) * h, 0);
+    Bitmap b = Bitmap::white(w, h);
     for (uint32_t y = 0; y < h; ++y)
         for (uint32_t x = 0; x < w; ++x) b.set(x, y, ((x / 8) + (y / 8)) % 2 == 0);
     return b;
