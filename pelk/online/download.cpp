@@ -5,10 +5,12 @@
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QSaveFile>
+#include <QFile>
 #include <QSettings>
+#include <QTemporaryFile>
 #include <QTimer>
 
+#include <cstdio>
 #include <memory>
 
 DownloadResult download_to_file(const QUrl& url, const QString& target, int timeoutMs,
@@ -18,11 +20,18 @@ DownloadResult download_to_file(const QUrl& url, const QString& target, int time
         result.error = QStringLiteral("invalid address");
         return result;
     }
-    QSaveFile file(target);
-    if (!file.open(QIODevice::WriteOnly)) {
+    // The target lies in the shared temporary folder under a name the server
+    // chose: write a fresh owner-only file beside it and rename it into place,
+    // so a link planted under that name is replaced, never written through.
+    QTemporaryFile file(target + QStringLiteral(".XXXXXX"));
+    if (!file.open()) {
         result.error = file.errorString();
         return result;
     }
+    bool writeFailed = false;
+    auto put = [&](const QByteArray& bytes) {
+        if (!bytes.isEmpty() && file.write(bytes) != bytes.size()) writeFailed = true;
+    };
     QNetworkAccessManager nam;
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
@@ -32,7 +41,7 @@ DownloadResult download_to_file(const QUrl& url, const QString& target, int time
     deadline.setSingleShot(true);
     QTimer cancelPoll;
     bool timedOut = false;
-    QObject::connect(reply.get(), &QNetworkReply::readyRead, [&] { file.write(reply->readAll()); });
+    QObject::connect(reply.get(), &QNetworkReply::readyRead, [&] { put(reply->readAll()); });
     QObject::connect(reply.get(), &QNetworkReply::downloadProgress, [&](qint64 got, qint64 total) {
         if (progress && total > 0) progress(int(got * 100 / total));
     });
@@ -47,16 +56,23 @@ DownloadResult download_to_file(const QUrl& url, const QString& target, int time
     deadline.start(timeoutMs);
     if (cancel) cancelPoll.start(50);
     if (!reply->isFinished()) loop.exec();
-    file.write(reply->readAll());
+    put(reply->readAll());
 
     result.cancelled = cancel && cancel->load();
     if (reply->error() != QNetworkReply::NoError || timedOut || result.cancelled) {
         result.error = timedOut ? QStringLiteral("time-out") : reply->errorString();
-        file.cancelWriting();
         return result;
     }
-    result.ok = file.commit();
-    if (!result.ok) result.error = file.errorString();
+    if (writeFailed || !file.flush()) {
+        result.error = file.errorString();
+        return result;
+    }
+    if (std::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(target).constData()) != 0) {
+        result.error = QStringLiteral("cannot move the download to %1").arg(target);
+        return result;
+    }
+    file.setAutoRemove(false);
+    result.ok = true;
     return result;
 }
 

@@ -114,6 +114,34 @@ TEST_F(OnlineClients, FirmwareIsDownloadedIntoTheTemporaryFolderUnderItsName) {
     EXPECT_TRUE(logged(QStringLiteral("Firmware download failed")));
 }
 
+TEST_F(OnlineClients, ADownloadReplacesALinkUnderItsNameAndIsOwnerOnly) {
+    const std::string dir = make_temp_dir("pelk-link-target");
+    const QString victim = QString::fromStdString(dir + "/victim");
+    {
+        QFile f(victim);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("keep");
+    }
+    const QString planted = QDir::tempPath() + QStringLiteral("/planted-fw.bin");
+    QFile::remove(planted);
+    ASSERT_TRUE(QFile::link(victim, planted));
+
+    LoopbackHttp server(QByteArray(3000, 'L'), false);
+    OTAFWUpdate fw;
+    EXPECT_EQ(fw.downloadLatestFW(server.url(QStringLiteral("planted-fw.bin"))), planted);
+    QFile v(victim);
+    ASSERT_TRUE(v.open(QIODevice::ReadOnly));
+    EXPECT_EQ(v.readAll(), QByteArray("keep")) << "written through the link";
+    const QFileInfo got(planted);
+    EXPECT_FALSE(got.isSymLink());
+    EXPECT_EQ(got.size(), 3000);
+    EXPECT_EQ(got.permissions() & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther |
+                                   QFileDevice::WriteOther),
+              QFileDevice::Permissions());
+    QFile::remove(planted);
+    remove_tree(dir);
+}
+
 TEST_F(OnlineClients, AnApplicationDownloadReportsProgressAndCanBeCancelled) {
     LoopbackHttp server(QByteArray(50000, 'P'), false);
     OTAPELKUpdate app;
