@@ -186,9 +186,13 @@ int NetIO::writeWithin(char* data, int size, int timeoutMs)
     qint64 accepted = socket->write(data, size);
     if (accepted < 0)
         return -1;
-    if (!socket->waitForBytesWritten(timeoutMs)) {
-        tqlog("tcp_socket write timeout\n");
-        return -1;
+    // One wait only sees the first piece leave; the rest would still sit in
+    // the socket's buffer, and be thrown away by the next close.
+    while (socket->bytesToWrite() > 0) {
+        if (!socket->waitForBytesWritten(timeoutMs)) {
+            tqlog("tcp_socket write timeout\n");
+            return -1;
+        }
     }
     return static_cast<int>(accepted);
 }

@@ -3,10 +3,13 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <memory>
+#include <thread>
+#include <vector>
 
 #include "device/devicemanager.h"
 #include "device/netio.h"
@@ -140,6 +143,88 @@ TEST_F(NetIOTest, OpeningAnOpenChannelFailsAndKeepsTheConnection)
     ASSERT_EQ(io.open(device.port()), 0) << "a closed channel opens again";
     EXPECT_EQ(exchange(reply), 11);
     io.close();
+}
+
+// A peer that takes one connection, leaves its receive queue to fill up (so
+// the sender's buffers are full), then drains and counts until end of stream.
+class SlowSink {
+public:
+    explicit SlowSink(const char* address)
+    {
+        listener = socket(AF_INET, SOCK_STREAM, 0);
+        int small = 16384;
+        setsockopt(listener, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        inet_pton(AF_INET, address, &a.sin_addr);
+        ok = bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 && listen(listener, 1) == 0;
+        socklen_t len = sizeof a;
+        getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len);
+        port = ntohs(a.sin_port);
+        if (ok)
+            worker = std::thread([this] { run(); });
+    }
+    ~SlowSink()
+    {
+        if (worker.joinable())
+            worker.join();
+        ::close(listener);
+    }
+    // Bytes received up to the end of the stream.
+    size_t total()
+    {
+        if (worker.joinable())
+            worker.join();
+        return received;
+    }
+    bool ok = false;
+    uint16_t port = 0;
+
+private:
+    void run()
+    {
+        int fd = accept(listener, nullptr, nullptr);
+        if (fd < 0)
+            return;
+        // Wait (by polling the queue, not the clock) until the sender has filled it.
+        for (long spins = 0; spins < 200000000L; ++spins) {
+            int queued = 0;
+            ioctl(fd, FIONREAD, &queued);
+            if (queued >= 8192)
+                break;
+            std::this_thread::yield();
+        }
+        std::vector<char> buf(65536);
+        for (;;) {
+            ssize_t n = ::read(fd, buf.data(), buf.size());
+            if (n <= 0)
+                break;
+            received += size_t(n);
+        }
+        ::close(fd);
+    }
+    int listener = -1;
+    size_t received = 0;
+    std::thread worker;
+};
+
+// More than the socket buffers hold: the write returns once every byte has
+// gone out, and a close right after loses none of them.
+TEST(NetIOWrite, ABulkWriteLargerThanTheSocketBuffersReachesThePeerWhole)
+{
+    SlowSink sink("127.0.0.6");
+    ASSERT_TRUE(sink.ok);
+    NetIO io;
+    NetTimeouts t;
+    t.writeBulkMs = 5000;  // each wait for the peer to take more
+    io.setTimeouts(t);
+    Printer_struct p;
+    p.deviceUri = QStringLiteral("socket://127.0.0.6");
+    ASSERT_EQ(io.open(&p, sink.port), 0);
+    std::vector<char> data(24 * 1024 * 1024, 'z');
+    EXPECT_EQ(io.write_bulk(data.data(), int(data.size())), int(data.size()));
+    io.close();
+    EXPECT_EQ(sink.total(), data.size()) << "bytes the write reported were lost at close";
 }
 
 TEST(NetIOResolve, UrisResolveToOneAddressAndItsSocketUri)
