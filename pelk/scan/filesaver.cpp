@@ -52,6 +52,24 @@ QFileDevice::Permissions permissionsFor(const QString& target)
     return p;
 }
 
+// A file that remembers whether any write fell short.
+class CheckedFile : public QFile {
+public:
+    using QFile::QFile;
+    bool shortWrite() const { return mShort; }
+
+protected:
+    qint64 writeData(const char* data, qint64 len) override
+    {
+        const qint64 n = QFile::writeData(data, len);
+        if (n != len) mShort = true;
+        return n;
+    }
+
+private:
+    bool mShort = false;
+};
+
 bool writeSingleImage(const QStringList& images, const QString& outPath, const char* format,
                       QString* error)
 {
@@ -60,13 +78,24 @@ bool writeSingleImage(const QStringList& images, const QString& outPath, const c
         *error = QStringLiteral("Cannot read the page image ") + images.first();
         return false;
     }
-    QImageWriter writer(outPath, format);
-    if (!writer.canWrite()) tqlog("can't write");
-    if (!writer.write(page)) {
-        tqlog("%s", qPrintable(writer.errorString()));
-        *error = QStringLiteral("Cannot write the image: ") + writer.errorString();
+    // The image handlers do not all pass a failed or short write on (the
+    // TIFF one only logs it), so the file itself keeps count.
+    CheckedFile file(outPath);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
+        *error = QStringLiteral("Cannot write the image: ") + file.errorString();
         return false;
     }
+    QImageWriter writer(&file, format);
+    if (!writer.canWrite()) tqlog("can't write");
+    if (!writer.write(page) || file.shortWrite()) {
+        const QString why = !file.shortWrite() ? writer.errorString()
+                            : file.error() != QFileDevice::NoError ? file.errorString()
+                                                                   : QStringLiteral("not every byte reached the file");
+        tqlog("%s", qPrintable(why));
+        *error = QStringLiteral("Cannot write the image: ") + why;
+        return false;
+    }
+    file.close();
     return true;
 }
 

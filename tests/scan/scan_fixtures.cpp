@@ -7,6 +7,9 @@
 #include <QImage>
 #include <QPainter>
 
+#include <csignal>
+#include <sys/resource.h>
+
 namespace scantest {
 
 QString makeJpeg(const QString& dir, const QString& name, int w, int h, int quality)
@@ -62,6 +65,26 @@ std::string python(const QString& script, const QStringList& args)
 QStringList filesIn(const QString& dir)
 {
     return QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+FileSizeLimit::FileSizeLimit(long bytes)
+{
+    rlimit r{};
+    getrlimit(RLIMIT_FSIZE, &r);
+    mSavedSoft = long(r.rlim_cur);
+    r.rlim_cur = rlim_t(bytes);
+    // A write past the limit raises SIGXFSZ; ignored, it fails with EFBIG.
+    mSavedHandler = std::signal(SIGXFSZ, SIG_IGN);
+    EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &r), 0);
+}
+
+FileSizeLimit::~FileSizeLimit()
+{
+    rlimit r{};
+    getrlimit(RLIMIT_FSIZE, &r);
+    r.rlim_cur = rlim_t(mSavedSoft);
+    setrlimit(RLIMIT_FSIZE, &r);
+    std::signal(SIGXFSZ, mSavedHandler);
 }
 
 }  // namespace scantest

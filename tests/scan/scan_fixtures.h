@@ -25,4 +25,18 @@ std::string python(const QString& script, const QStringList& args);
 // Names of the files in a folder (hidden ones included).
 QStringList filesIn(const QString& dir);
 
+// While alive, no file of this process may grow beyond `bytes`: writes past
+// it fail (EFBIG) as on a full disk.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(long bytes);
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    long mSavedSoft = 0;
+    void (*mSavedHandler)(int) = nullptr;
+};
+
 }  // namespace scantest

@@ -230,3 +230,31 @@ TEST(FileSaverFormats, InputsThatCannotMakeADocumentFailWithAReason)
         EXPECT_TRUE(filesIn(s.out.path()).isEmpty()) << c.what;
     }
 }
+
+TEST(FileSaverReplace, ASaveThatRunsOutOfRoomKeepsTheOldTarget)
+{
+    Scans s;
+    const QStringList two{s.page1, s.page2};
+    struct Case {
+        QString filter, name;
+        QStringList pages;
+    } cases[] = {
+        {kPdf, "t.pdf", two}, {kOfd, "t.ofd", two}, {kTif, "t.tiff", {s.page1}}, {kJpg, "t.jpg", {s.page1}},
+    };
+    for (const Case& c : cases) {
+        const QString target = s.target(c.name);
+        const QByteArray old = "the old document";
+        ASSERT_TRUE(writeFile(target, old));
+        FileSaver saver;
+        QString err;
+        {
+            // Every document here is larger than this.
+            FileSizeLimit disk(4096);
+            EXPECT_FALSE(saver.saveTo(c.pages, {100, 100}, target, c.filter, nullptr, &err)) << c.name.toStdString();
+        }
+        EXPECT_FALSE(err.isEmpty()) << c.name.toStdString();
+        EXPECT_EQ(readFile(target), old) << c.name.toStdString();
+        EXPECT_EQ(filesIn(s.out.path()), QStringList{c.name}) << c.name.toStdString();
+        QFile::remove(target);
+    }
+}
