@@ -72,6 +72,30 @@ TEST_F(LogFile, EachMessageTypeIsWrittenWithItsPrefixAndTheLineEnding) {
     }
 }
 
+TEST_F(LogFile, TheStandardOutputCopyNamesTheSourceLineWhenThereIsOne) {
+    struct Case {
+        const char* file;
+        int line;
+        const char* ending;  // after the time stamp, prefix and text
+    };
+    const Case cases[] = {
+        {"scan/engine.cpp", 42, "Warning:  hello (scan/engine.cpp:42)"},
+        {"scan/engine.cpp", 0, "Warning:  hello"},
+        {nullptr, 0, "Warning:  hello"},
+    };
+    for (const Case& c : cases) {
+        const QMessageLogContext ctx(c.file, c.line, nullptr, "default");
+        testing::internal::CaptureStdout();
+        LogToFile::outputMessage(QtWarningMsg, ctx, QStringLiteral("hello"));
+        const QString out = QString::fromStdString(testing::internal::GetCapturedStdout());
+        const QRegularExpression re(QStringLiteral("^%1 %2\n$").arg(QLatin1String(kStamp),
+                                                                      QRegularExpression::escape(QLatin1String(c.ending))));
+        EXPECT_TRUE(re.match(out).hasMatch()) << out.toStdString();
+    }
+    // The file never carries the source part.
+    EXPECT_FALSE(contents().contains("engine.cpp"));
+}
+
 TEST_F(LogFile, TextsReachTheFileUnchanged) {
     struct Case {
         const char* name;
