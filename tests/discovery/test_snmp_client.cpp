@@ -5,6 +5,7 @@
 #include "netns.h"
 #include "qt_print.h"
 #include "snmpd_agent.h"
+#include "v3_message.h"
 
 #include "app/appsettingsmanager.h"
 #include "discovery/snmp.h"
@@ -15,6 +16,7 @@
 
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -119,19 +121,6 @@ public:
     bool ok() const { return fd_ >= 0; }
 
 private:
-    static ber::Bytes message(int32_t msgId, uint8_t pduTag, int32_t requestId, const ber::Bytes& binds) {
-        const ber::Bytes engine{0x80, 0x00, 0x1F, 0x88, 0x04, 0x0F};
-        ber::Bytes usm = ber::tlv(0x30, ber::cat({ber::tlv(0x04, engine), ber::integer(1), ber::integer(100),
-                                                  ber::tlv(0x04, ber::str(kUserNoAuth)), ber::tlv(0x04, {}),
-                                                  ber::tlv(0x04, {})}));
-        ber::Bytes pdu = ber::tlv(pduTag, ber::cat({ber::integer(requestId), ber::integer(0), ber::integer(0),
-                                                    ber::tlv(0x30, binds)}));
-        return ber::tlv(0x30, ber::cat({ber::integer(3),
-                                        ber::tlv(0x30, ber::cat({ber::integer(msgId), ber::integer(1472),
-                                                                 ber::tlv(0x04, {0}), ber::integer(3)})),
-                                        ber::tlv(0x04, usm),
-                                        ber::tlv(0x30, ber::cat({ber::tlv(0x04, engine), ber::tlv(0x04, {}), pdu}))}));
-    }
     void run() {
         bool discovered = false;
         while (!stop_) {
@@ -147,11 +136,11 @@ private:
             ber::Bytes out;
             if (!discovered) {
                 discovered = true;
-                out = message(id, 0xA8, snmpv3::kDiscoverRequestId, {});
+                out = noAuthMessage(id, 0xA8, snmpv3::kDiscoverRequestId, {});
             } else {
                 const ber::Bytes oid = ber::oidContent({1, 3, 6, 1, 4, 1, 2699, 1, 2, 1, 2, 1, 1, 3, 1});
-                out = message(id, 0xA2, snmpv3::kGetRequestId,
-                              ber::tlv(0x30, ber::cat({ber::tlv(0x06, oid), ber::tlv(0x04, ber::str(kDeviceId))})));
+                out = noAuthMessage(id, 0xA2, snmpv3::kGetRequestId,
+                                    ber::tlv(0x30, ber::cat({ber::tlv(0x06, oid), ber::tlv(0x04, ber::str(kDeviceId))})));
             }
             ::sendto(fd_, out.data(), out.size(), 0, reinterpret_cast<sockaddr*>(&from), fl);
         }
@@ -291,6 +280,47 @@ TEST_F(SnmpClient, CallsThatCannotSucceedReturnMinusOne) {
     agent.stop();
     std::vector<char> after(2048);
     EXPECT_EQ(deviceId(kPrinter, after), -1) << "stopped agent";
+}
+
+namespace {
+
+QStringList* gLogLines = nullptr;
+
+void collectLog(QtMsgType, const QMessageLogContext&, const QString& msg) {
+    if (gLogLines) gLogLines->append(msg);
+}
+
+}  // namespace
+
+TEST_F(SnmpClient, NoSocketToBeHadEndsTheV1ReadAtOnce) {
+    startAgent();
+    // Two local addresses, so a read that went on after the first refusal would show.
+    ASSERT_TRUE(pair.ip(pair.client(), {"addr", "add", "198.51.100.5/24", "dev", NetnsPair::kClientIf}));
+    AppSettingsManager::instance()->updateSnmpConfigForPrinter(kPrinter, 0, "public", 0, "", "", "");
+    QStringList lines;
+    int r = -2;
+    inClient([&] {
+        safeAllInterfaces();  // read while descriptors are still to be had
+        rlimit old{};
+        ::getrlimit(RLIMIT_NOFILE, &old);
+        rlimit low = old;
+        if (low.rlim_cur > 512) low.rlim_cur = 512;
+        ::setrlimit(RLIMIT_NOFILE, &low);
+        std::vector<int> held;
+        for (int fd; (fd = ::dup(0)) >= 0;) held.push_back(fd);
+        gLogLines = &lines;
+        QtMessageHandler previous = qInstallMessageHandler(collectLog);
+        std::vector<char> buf(2048, 'x');
+        std::string ip(kPrinter);
+        r = snmp_get_deviceid(&ip[0], buf.data(), static_cast<int>(buf.size()));
+        qInstallMessageHandler(previous);
+        gLogLines = nullptr;
+        for (int fd : held) ::close(fd);
+        ::setrlimit(RLIMIT_NOFILE, &old);
+    });
+    EXPECT_EQ(r, -1);
+    EXPECT_EQ(lines.filter("Failed to open UDP socket").size(), 1) << lines.join("\n").toStdString();
+    EXPECT_TRUE(lines.filter("bind failed").isEmpty()) << lines.join("\n").toStdString();
 }
 
 TEST_F(SnmpClient, EngineFindsLocalAddressesToSuitTheTarget) {

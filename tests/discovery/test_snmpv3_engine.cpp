@@ -3,6 +3,7 @@
 #include "ber.h"
 #include "qt_print.h"
 #include "snmpd_agent.h"
+#include "v3_message.h"
 
 #include "discovery/snmpv3_codec.h"
 #include "discovery/snmpv3_lite.h"
@@ -294,18 +295,6 @@ private:
         return id;
     }
 
-    static Bytes message(int32_t msgId, uint8_t pduTag, int32_t requestId, const Bytes& binds) {
-        const Bytes engine{0x80, 0x00, 0x1F, 0x88, 0x04, 0x0F};
-        Bytes usm = ber::tlv(0x30, ber::cat({ber::tlv(0x04, engine), ber::integer(1), ber::integer(100),
-                                             ber::tlv(0x04, ber::str(kUserNoAuth)), ber::tlv(0x04, {}), ber::tlv(0x04, {})}));
-        Bytes pdu = ber::tlv(pduTag, ber::cat({ber::integer(requestId), ber::integer(0), ber::integer(0), ber::tlv(0x30, binds)}));
-        return ber::tlv(0x30, ber::cat({ber::integer(3),
-                                        ber::tlv(0x30, ber::cat({ber::integer(msgId), ber::integer(1472), ber::tlv(0x04, {0}),
-                                                                 ber::integer(3)})),
-                                        ber::tlv(0x04, usm),
-                                        ber::tlv(0x30, ber::cat({ber::tlv(0x04, engine), ber::tlv(0x04, {}), pdu}))}));
-    }
-
     void run() {
         bool discovered = false;
         while (!stop_) {
@@ -324,13 +313,13 @@ private:
             if (!discovered) {
                 discovered = true;
                 if (onDiscovery_) onDiscovery_();
-                send(fd_, message(id, 0xA8, snmpv3::kDiscoverRequestId, {}));
+                send(fd_, noAuthMessage(id, 0xA8, snmpv3::kDiscoverRequestId, {}));
                 continue;
             }
             for (const Answer& a : answers_) {
                 Bytes bind = ber::tlv(0x30, ber::cat({ber::tlv(0x06, ber::oidContent({1, 3, 6, 1, 2, 1, 1, 1, 0})),
                                                       ber::tlv(0x04, ber::str(a.value))}));
-                send(a.fromStranger ? stranger_ : fd_, message(id + a.msgIdDelta, 0xA2, snmpv3::kGetRequestId, bind));
+                send(a.fromStranger ? stranger_ : fd_, noAuthMessage(id + a.msgIdDelta, 0xA2, snmpv3::kGetRequestId, bind));
             }
         }
     }
