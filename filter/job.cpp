@@ -340,6 +340,7 @@ int runFilter(int argc, char* argv[], ByteSink& out)
 
     int pageNumber = 1;
     int pagesSent = 0;
+    PrintOptions lastSent = o;  // the geometry of the last page sent, for the blank back page
     for (;;) {
         debugLog("PAGE: %d %d\n", pageNumber, header.NumCopies);
         debugLog("==processing page %d==\n", pageNumber);
@@ -383,6 +384,14 @@ int runFilter(int argc, char* argv[], ByteSink& out)
         }
         const unsigned stored = storePageLines(o, page, shift, tone, source, line.get(), mapping.data());
         debugLog("== saved  %d lines ==\n", stored);
+        if (stored == 0 && gCancelJob) {
+            // The cancel stopped the input before this page had a line: end the
+            // job after the last whole page, as at the end of input.
+            debugLog("WARN: page %d cancelled before its first line\n", pageNumber);
+            o = lastSent;
+            --pageNumber;
+            break;
+        }
         if (stored < static_cast<unsigned>(o.height)) {
             debugLog("WARN: heightInPixel(%u) > outputY(%d), adjusting\n", static_cast<unsigned>(o.height),
                      static_cast<int>(stored));
@@ -397,6 +406,7 @@ int runFilter(int argc, char* argv[], ByteSink& out)
             return 1;
         sendPageEnd(out);
         ++pagesSent;
+        lastSent = o;
 
         if (gCancelJob || !cupsRasterReadHeader2(ras, &header))
             break;

@@ -851,6 +851,48 @@ TEST(FilterCancel, SigtermDuringAPageFinishesItAndEndsTheJob) {
     EXPECT_GT(b[1].blackCount(), 0u);
 }
 
+TEST(FilterCancel, SigtermWhenAPageHasNoLinesYetEndsTheJobAfterTheLastWholePage) {
+    // The chain ahead of the filter dies on the cancel just after a page header:
+    // that page has nothing to print, the job still ends properly, and an odd
+    // duplex job gets its white back page in the last whole page's size.
+    ASSERT_TRUE(filterBuilt());
+    ::signal(SIGPIPE, SIG_IGN);
+    struct Case { int whole; const char* options; size_t sent; };
+    const Case cases[] = {{2, "", 2}, {1, "Duplex=DuplexNoTumble", 2}, {2, "Duplex=DuplexNoTumble", 2},
+                          {1, "Duplex=DuplexTumble", 2}};
+    const uint32_t W = 300, H = 200;
+    for (const Case& c : cases) {
+        std::vector<PageSpec> list;
+        for (int i = 0; i < c.whole; ++i) list.push_back(pattern(Pattern::Text, 255, uint32_t(31 + i)));
+        std::string raster = makeRaster(pages(W, H, 150, list));
+        // Then the header of a larger page (behind its raster's 4-byte sync word),
+        // whose size the back page must not take.
+        const std::string larger = makeRaster(pages(W + 100, H + 100, 150, {pattern(Pattern::Text)}));
+        raster += larger.substr(4, sizeof(cups_page_header2_t));
+        FilterProcess p;
+        ASSERT_TRUE(p.start(call(kP26, c.options)));
+        ASSERT_TRUE(p.write(raster));
+        ASSERT_TRUE(p.waitForStderr("PAGE: " + std::to_string(c.whole + 1), 30000)) << p.err().substr(0, 3000);
+        p.signal(SIGTERM);
+        EXPECT_EQ(p.finish(30000), 0) << c.options << "\n" << p.err().substr(0, 3000);
+        JobStream job;
+        std::string err;
+        ASSERT_TRUE(jobstream::parseJobStream(p.out(), &job, &err)) << c.options << ": " << err;
+        ASSERT_EQ(job.pages.size(), c.sent) << c.options;
+        auto b = decodeAll(job);
+        ASSERT_EQ(b.size(), c.sent);
+        for (size_t i = 0; i < c.sent; ++i) {
+            EXPECT_EQ(job.pages[i].width, aligned(W)) << c.options << " page " << i + 1;
+            EXPECT_EQ(job.pages[i].height, H) << c.options << " page " << i + 1;
+            if (i < size_t(c.whole)) {
+                EXPECT_GT(b[i].blackCount(), 0u) << c.options << " page " << i + 1;
+            } else {
+                EXPECT_EQ(b[i].blackCount(), 0u) << c.options << ": the white back page";
+            }
+        }
+    }
+}
+
 TEST(FilterCancel, SigtermBeforeTheFirstPageLeavesOnlyTheJobEnd) {
     ASSERT_TRUE(filterBuilt());
     ::signal(SIGPIPE, SIG_IGN);
