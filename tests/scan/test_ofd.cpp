@@ -7,8 +7,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QImage>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <map>
 
 using namespace scantest;
@@ -227,4 +230,36 @@ TEST(OfdWriter, OddSuffixesStayWellFormedAndNameTheirEntry)
                                     "print(n, z.read('Doc_0/Res/' + n) == open(sys.argv[2], 'rb').read())",
                                     {out, odd});
     EXPECT_EQ(name, "0.j&p<g> True\n");
+}
+
+TEST(OfdWriter, AnArchiveThatCannotBeWrittenInFullFailsTheDocument)
+{
+    PrivateTmp env;
+    const QString dir = env.root.path();
+    // Noise, so that deflate cannot make the archive smaller than its pages.
+    QStringList imgs;
+    quint32 x = 2463534242u;
+    for (const char* name : {"a.jpg", "b.jpg"}) {
+        QImage img(400, 400, QImage::Format_RGB32);
+        for (int y = 0; y < img.height(); ++y)
+            for (int i = 0; i < img.width(); ++i) {
+                x ^= x << 13;
+                x ^= x >> 17;
+                x ^= x << 5;
+                img.setPixel(i, y, x | 0xff000000u);
+            }
+        imgs << dir + "/" + name;
+        ASSERT_TRUE(img.save(imgs.last(), "jpg", 90));
+    }
+    const qint64 page = std::max(QFileInfo(imgs[0]).size(), QFileInfo(imgs[1]).size());
+    const QString out = dir + "/full.ofd";
+    OfdLibrary ofd;
+    {
+        // Room for each page's copy in the working folder, not for both in the archive.
+        FileSizeLimit disk(long(page + page / 2));
+        EXPECT_NE(ofd.imageToOfd(imgs, out, QString(), {100, 100}), 0);
+    }
+    EXPECT_FALSE(ofd.lastError().isEmpty());
+    EXPECT_FALSE(QFile::exists(out));
+    EXPECT_TRUE(env.leftovers().isEmpty()) << env.leftovers().join(' ').toStdString();
 }

@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QImageWriter>
 #include <QRegularExpression>
@@ -228,4 +229,19 @@ TEST(PdfWriter, JpegVariantsAreEmbeddedUnchangedAtTheirOwnSize)
         EXPECT_EQ(readFile(dir.filePath("v-000.jpg")), readFile(src)) << c.file;
         EXPECT_EQ(run({"qpdf", "--check", out}).exitCode, 0) << c.file;
     }
+}
+
+TEST(PdfWriter, AWriteThatFailsPartwayFailsTheDocumentAndLeavesNoFile)
+{
+    Pages p;
+    qint64 total = 0;
+    for (const QString& f : p.images) total += QFileInfo(f).size();
+    const QString out = p.dir.filePath("full.pdf");
+    PdfLibrary pdf;
+    {
+        FileSizeLimit disk(long(total / 2));
+        EXPECT_NE(pdf.imageToPdf(p.images, out, p.dpis), 0);
+    }
+    EXPECT_FALSE(pdf.lastError().isEmpty());
+    EXPECT_FALSE(QFile::exists(out));
 }

@@ -159,3 +159,28 @@ TEST(ZipPacker, ExtractorRestoresTheTreeAndSkipsEntriesLeavingItsFolder)
     EXPECT_FALSE(QFile::exists(target + "/up.txt"));
     EXPECT_FALSE(QFile::exists("/abs.txt"));
 }
+
+TEST(ZipPacker, AWriteThatFailsPartwayFailsThePackAndLeavesNoArchive)
+{
+    QTemporaryDir tmp;
+    QDir(tmp.path()).mkpath("pkg");
+    QByteArray noise(256 * 1024, 0);
+    quint32 x = 2463534242u;
+    for (char& c : noise) { // xorshift: data that deflate cannot shrink
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        c = char(x);
+    }
+    ASSERT_TRUE(writeFile(tmp.filePath("pkg/a.bin"), noise));
+    ASSERT_TRUE(writeFile(tmp.filePath("pkg/b.bin"), noise));
+    const QString out = tmp.filePath("o.zip");
+    ZipLibrary zip;
+    QString err;
+    {
+        FileSizeLimit disk(300 * 1024);
+        EXPECT_FALSE(zip.compressFile(tmp.filePath("pkg"), out, &err));
+    }
+    EXPECT_FALSE(err.isEmpty());
+    EXPECT_FALSE(QFile::exists(out));
+}
