@@ -71,62 +71,74 @@ void configureSnmpV3(snmpv3_lite& engine, const char* ip, const SnmpV3Config& co
     engine.setRetryPauses(t.v3DiscoverPauseMs, t.v3RequestPauseMs);
 }
 
-// One v1 attempt from one local address; true when every value was written.
-bool v1Attempt(const QHostAddress& local, const QHostAddress& target, const QByteArray& request,
-               int n, char* buf, int length) {
+enum class Attempt { Read, Failed, NoSocket };
+
+// The socket is made by the bind; a resource error there means no socket
+// could be had at all, which no other local address will change.
+bool noSocket(const QUdpSocket& socket) {
+    if (socket.error() != QAbstractSocket::SocketResourceError) return false;
+    tqlog("Failed to open UDP socket");
+    return true;
+}
+
+// One v1 attempt from one local address; Read when every value was written.
+Attempt v1Attempt(const QHostAddress& local, const QHostAddress& target, const QByteArray& request,
+                  int n, char* buf, int length) {
     const SnmpClientTimings t = snmpClientTimings();
     QUdpSocket socket;
     const QString localText = local.toString();
     if (local.protocol() == QAbstractSocket::IPv4Protocol) {
         if (!socket.bind(local, 0)) {
+            if (noSocket(socket)) return Attempt::NoSocket;
             tqlog("[SNMP] IPv4 bind failed, error: %s ", qUtf8Printable(socket.errorString()));
-            return false;
+            return Attempt::Failed;
         }
     } else if (local.protocol() == QAbstractSocket::IPv6Protocol) {
         // A link-local target only from link-local addresses, a global one
         // only from addresses of the same leading group.
-        if (localText.left(4) != target.toString().left(4)) return false;
+        if (localText.left(4) != target.toString().left(4)) return Attempt::Failed;
         if (!socket.bind(local, 0)) {
+            if (noSocket(socket)) return Attempt::NoSocket;
             tqlog("[SNMP] Ipv6 bind failed, error: %s ", qUtf8Printable(socket.errorString()));
-            return false;
+            return Attempt::Failed;
         }
     } else {
-        return false;
+        return Attempt::Failed;
     }
     socket.connectToHost(target, 161);
     if (!socket.waitForConnected(t.connectMs)) {
         tqlog("[SNMP] UDP connect failed, local IP: %s, traget IP: %s, error: %s ", qUtf8Printable(localText),
               qUtf8Printable(target.toString()), qUtf8Printable(socket.errorString()));
-        return false;
+        return Attempt::Failed;
     }
-    if (socket.write(request) < request.size()) return false;
-    if (!socket.waitForReadyRead(t.replyMs)) return false;
+    if (socket.write(request) < request.size()) return Attempt::Failed;
+    if (!socket.waitForReadyRead(t.replyMs)) return Attempt::Failed;
     QByteArray reply;
     while (socket.hasPendingDatagrams()) {
         QNetworkDatagram d = socket.receiveDatagram();
         if (!d.isValid()) break;
         reply += d.data();
     }
-    if (reply.isEmpty()) return false;
+    if (reply.isEmpty()) return Attempt::Failed;
     auto* msg = reinterpret_cast<unsigned char*>(reply.data());
-    if (SNMPResponseType(msg, reply.size(), 0, nullptr, nullptr, 0) == -1) return false;
+    if (SNMPResponseType(msg, reply.size(), 0, nullptr, nullptr, 0) == -1) return Attempt::Failed;
     char value[kValueBufferSize];
     for (int i = 0; i < n; ++i) {
         std::memset(value, 0, sizeof value);
         const int type = SNMPResponseType(msg, reply.size(), i, nullptr, nullptr, 0);
-        if (type == -1) return false;  // the reply lacks this value
+        if (type == -1) return Attempt::Failed;  // the reply lacks this value
         const int r = SNMPResponseData(msg, reply.size(), i, value, sizeof value);
         int bytes;
         if (type == 0x02 || type == 0x41 || type == 0x42 || type == 0x43) {
             // Binary in host order; an integer -1 is a value here, not a failure.
             bytes = static_cast<int>(sizeof(int));
         } else {
-            if (r == -1) return false;
+            if (r == -1) return Attempt::Failed;
             bytes = r;
         }
         writeSlot(buf, length, n, i, value, bytes);
     }
-    return true;
+    return Attempt::Read;
 }
 
 }  // namespace
@@ -208,7 +220,11 @@ int snmp_get(const char* ip, char* buf, int length, const char** oids) {
         for (const QNetworkAddressEntry& entry : iface.addressEntries()) {
             const QHostAddress local = entry.ip();
             if (local.isLoopback() || local.protocol() != target.protocol()) continue;
-            if (v1Attempt(local, target, requestBytes, n, buf, length)) return 0;
+            switch (v1Attempt(local, target, requestBytes, n, buf, length)) {
+            case Attempt::Read: return 0;
+            case Attempt::NoSocket: return -1;
+            case Attempt::Failed: break;
+            }
         }
     }
     return -1;

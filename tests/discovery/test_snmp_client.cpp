@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/resource.h>
@@ -306,8 +307,8 @@ TEST_F(SnmpClient, NoSocketToBeHadEndsTheV1ReadAtOnce) {
         rlimit low = old;
         if (low.rlim_cur > 512) low.rlim_cur = 512;
         ::setrlimit(RLIMIT_NOFILE, &low);
-        std::vector<int> held;
-        for (int fd; (fd = ::dup(0)) >= 0;) held.push_back(fd);
+        std::vector<int> held{::open("/dev/null", O_RDONLY | O_CLOEXEC)};
+        for (int fd; held[0] >= 0 && (fd = ::fcntl(held[0], F_DUPFD_CLOEXEC, 0)) >= 0;) held.push_back(fd);
         gLogLines = &lines;
         QtMessageHandler previous = qInstallMessageHandler(collectLog);
         std::vector<char> buf(2048, 'x');
