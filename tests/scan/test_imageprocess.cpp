@@ -15,6 +15,7 @@
 
 #include <cmath>
 #include <functional>
+#include <optional>
 #include <utility>
 
 using namespace scantest;
@@ -262,9 +263,11 @@ TEST(ImageEditorSave, AFailedSaveLeavesThePageAsItWas)
     struct Case {
         const char* what;
         std::function<void(const QString&)> spoil;
+        long room; // bytes a file may take while saving; 0: no limit
     } cases[] = {
-        {"page removed", [](const QString& f) { QFile::remove(f); }},
-        {"page replaced by garbage", [](const QString& f) { writeFile(f, "garbage, not a picture"); }},
+        {"page removed", [](const QString& f) { QFile::remove(f); }, 0},
+        {"page replaced by garbage", [](const QString& f) { writeFile(f, "garbage, not a picture"); }, 0},
+        {"no room for the edited page", [](const QString&) {}, 4096},
     };
     for (const Case& c : cases) {
         const QString page = makeJpeg(dir.path(), "page.jpg", 300, 400);
@@ -274,8 +277,11 @@ TEST(ImageEditorSave, AFailedSaveLeavesThePageAsItWas)
         c.spoil(page);
         const QByteArray before = readFile(page);
         QSignalSpy finished(&ed, &ImageProcess::saveFinished);
+        std::optional<FileSizeLimit> disk;
+        if (c.room) disk.emplace(c.room);
         ed.save();
         ASSERT_TRUE(waitForSave(finished)) << c.what;
+        disk.reset();
         EXPECT_FALSE(finished.first().first().toBool()) << c.what;
         EXPECT_EQ(readFile(page), before) << c.what;
         QFile::remove(page);
