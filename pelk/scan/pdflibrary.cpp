@@ -160,7 +160,7 @@ PdfLibrary::~PdfLibrary() { closeFile(); }
 
 bool PdfLibrary::fail(const QString& text, HPDF_STATUS code)
 {
-    mError = code ? QStringLiteral("%1 %2").arg(text).arg(qulonglong(code), 0, 16) : text;
+    mError = code ? QStringLiteral("%1 0x%2").arg(text).arg(qulonglong(code), 4, 16, QChar('0')) : text;
     qDebug() << mError;
     return false;
 }
@@ -288,7 +288,7 @@ bool PdfLibrary::saveDocument(const QString& outPath)
         if (!existed) QFile::remove(outPath);
         if (!bad.isEmpty()) return fail(QStringLiteral("Page image changed or vanished while writing: ") + bad);
         if (sink.failed || !closed) return fail(QStringLiteral("Cannot write ") + outPath);
-        return fail(QStringLiteral("Call HPDF_SaveToStream error:"), st);
+        return fail(QStringLiteral("Call HPDF_SaveToFile error:"), st);
     }
     return true;
 }
