@@ -45,7 +45,10 @@ bool lpadminSucceeded(QProcess* p, int code, QProcess::ExitStatus status, QStrin
     }
     if (code != 0) {
         qDebug() << "Process exited with error:" << code;
-        *why = AddDevice::tr("Failed: %1").arg(QString::fromUtf8(p->readAllStandardOutput()));
+        // lpadmin says why on its error output; its standard output is mostly empty.
+        QString output = QString::fromUtf8(p->readAllStandardOutput()).trimmed();
+        if (output.isEmpty()) output = QString::fromUtf8(p->readAllStandardError()).trimmed();
+        *why = AddDevice::tr("Failed: %1").arg(output);
         return false;
     }
     notifyQueuesChanged();

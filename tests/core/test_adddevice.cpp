@@ -214,6 +214,7 @@ TEST_F(QueueSetup, AModelWithoutDriverAndAMissingQueueFailWithTheirTexts) {
     ASSERT_EQ(r.size(), 2);
     EXPECT_FALSE(r.at(0).toBool());
     EXPECT_TRUE(r.at(1).toString().startsWith(QStringLiteral("Failed: "))) << r.at(1).toString().toStdString();
+    EXPECT_GT(r.at(1).toString().size(), QStringLiteral("Failed: ").size()) << "the cause is shown";
     EXPECT_EQ(queuesChanged_, 0);
 }
 
