@@ -161,15 +161,17 @@ bool ZipLibrary::unCompressFile(const QString& zipPath, const QString& targetDir
         return false;
     }
     std::vector<char> buf(kExtractChunk);
+    std::vector<char> nameBuf(0x10000);
     for (ZPOS64_T i = 0; i < gi.number_entry; ++i) {
         unz_file_info64 fi{};
-        char nameBuf[4096];
-        if (unzGetCurrentFileInfo64(uf, &fi, nameBuf, sizeof nameBuf, nullptr, 0, nullptr, 0) != UNZ_OK) {
+        // Room for the longest name an entry can carry (16-bit length) and its
+        // end mark: a cut name would be judged by its first part only.
+        if (unzGetCurrentFileInfo64(uf, &fi, nameBuf.data(), uLong(nameBuf.size()), nullptr, 0, nullptr, 0) != UNZ_OK) {
             setError(error, QStringLiteral("Cannot read an entry of ") + zipPath);
             ok = false;
             break;
         }
-        const QString name = QString::fromUtf8(nameBuf);
+        const QString name = QString::fromUtf8(nameBuf.data(), int(fi.size_filename));
         const bool isDir = name.endsWith('/') || (fi.external_fa & 0x10);
         if (!isSafeEntryName(name)) {
             qDebug() << "Skipping entry outside the target folder:" << name;

@@ -184,3 +184,20 @@ TEST(ZipPacker, AWriteThatFailsPartwayFailsThePackAndLeavesNoArchive)
     EXPECT_FALSE(err.isEmpty());
     EXPECT_FALSE(QFile::exists(out));
 }
+
+TEST(ZipPacker, ExtractorJudgesALongEntryNameWhole)
+{
+    // Its first 4096 bytes alone would look like a harmless folder path.
+    QTemporaryDir tmp;
+    const QString archive = tmp.filePath("long.zip");
+    python("import sys, zipfile\n"
+           "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
+           "    z.writestr('a/' * 2048 + '../' * 2049 + 'escape.txt', 'no')\n"
+           "    z.writestr('kept.txt', 'yes')\n",
+           {archive});
+    ZipLibrary zip;
+    EXPECT_TRUE(zip.unCompressFile(archive, tmp.filePath("x")));
+    EXPECT_EQ(readFile(tmp.filePath("x/long/kept.txt")), "yes");
+    EXPECT_FALSE(QFileInfo::exists(tmp.filePath("x/long/a")));
+    EXPECT_FALSE(QFileInfo::exists(tmp.filePath("escape.txt")));
+}
