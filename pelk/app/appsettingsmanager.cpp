@@ -2,6 +2,7 @@
 
 #include "logtofile.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
@@ -9,6 +10,7 @@
 #include <QMutexLocker>
 #include <QReadLocker>
 #include <QSettings>
+#include <QThread>
 #include <QWriteLocker>
 
 #include <openssl/evp.h>
@@ -99,7 +101,13 @@ AppSettingsManager::~AppSettingsManager() = default;
 AppSettingsManager* AppSettingsManager::instance() {
     static QMutex mutex;
     QMutexLocker lock(&mutex);
-    if (!m_instance) m_instance.reset(new AppSettingsManager);
+    if (!m_instance) {
+        m_instance.reset(new AppSettingsManager);
+        // The first caller may be an SNMP request on a worker thread; the pages
+        // and queued signals need the store in the application's thread.
+        QCoreApplication* app = QCoreApplication::instance();
+        if (app && m_instance->thread() != app->thread()) m_instance->moveToThread(app->thread());
+    }
     return m_instance.data();
 }
 
