@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/resource.h>
@@ -150,6 +151,46 @@ private:
     int fd_ = -1;
     std::atomic<bool> stop_{false};
     std::thread thread_;
+};
+
+// Listens on UDP port 161 (IPv6) of the printer namespace, answers nothing and
+// notes the source address of every datagram in arrival order.
+class SilentRecordingAgent {
+public:
+    explicit SilentRecordingAgent(const NetnsPair& pair) {
+        pair.runOnThreadIn(pair.printer(), [this] {
+            fd_ = ::socket(AF_INET6, SOCK_DGRAM, 0);
+            sockaddr_in6 a{};
+            a.sin6_family = AF_INET6;
+            a.sin6_port = htons(161);
+            a.sin6_addr = in6addr_any;
+            if (fd_ >= 0 && ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+                ::close(fd_);
+                fd_ = -1;
+            }
+        });
+    }
+    ~SilentRecordingAgent() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    bool ok() const { return fd_ >= 0; }
+    // Sources of the datagrams waiting now.
+    std::vector<std::string> sources() {
+        std::vector<std::string> out;
+        for (;;) {
+            char buf[2048];
+            sockaddr_in6 from{};
+            socklen_t fl = sizeof from;
+            if (::recvfrom(fd_, buf, sizeof buf, MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&from), &fl) < 0) break;
+            char text[INET6_ADDRSTRLEN] = {};
+            ::inet_ntop(AF_INET6, &from.sin6_addr, text, sizeof text);
+            out.push_back(text);
+        }
+        return out;
+    }
+
+private:
+    int fd_ = -1;
 };
 
 }  // namespace
@@ -456,4 +497,26 @@ TEST_F(SnmpClient, AbsentAgentTimesOutWithTheTextOfTheLastPathTried) {
         EXPECT_EQ(code, 1) << c.host.toStdString();
         EXPECT_EQ(text, c.text) << c.host.toStdString();
     }
+}
+
+TEST_F(SnmpClient, GlobalIpv6AgentIsTriedFromItsOwnGroupWithMacDerivedAddressesFirst) {
+    for (const char* address : {"2001:db8::1/64", "2001:db8::211:22ff:fe33:4455/64", "2001:db8::2/64"})
+        ASSERT_TRUE(pair.ip(pair.client(), {"-6", "addr", "add", address, "dev", NetnsPair::kClientIf, "nodad"}));
+    ASSERT_TRUE(pair.ip(pair.printer(), {"-6", "addr", "add", "2001:db8::5/64", "dev", NetnsPair::kPrinterIf, "nodad"}));
+    SilentRecordingAgent agent6(pair);
+    ASSERT_TRUE(agent6.ok());
+    inClient([&] {
+        snmpv3_lite e;
+        e.setAgent("2001:db8::5", 161);
+        e.setUser(kUserNoAuth);
+        e.setOID(kSysDescrOid);
+        e.setRetries(0);
+        e.setTimeout(50);
+        EXPECT_FALSE(e.work());
+    });
+    const std::vector<std::string> seen = agent6.sources();
+    // One discovery from each local address of the group, then the unbound try.
+    ASSERT_EQ(seen.size(), 4u);
+    EXPECT_EQ(seen[0], "2001:db8::211:22ff:fe33:4455");
+    for (const std::string& s : seen) EXPECT_EQ(s.rfind("2001:db8::", 0), 0u) << s << ": not from fd42::1";
 }
