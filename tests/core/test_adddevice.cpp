@@ -24,16 +24,6 @@ namespace {
 std::unique_ptr<CupsdFixture> g_cupsd;
 std::string g_why;
 
-bool writeExecutable(const std::string& path, const std::string& text) {
-    QFile f(QString::fromStdString(path));
-    if (!f.open(QIODevice::WriteOnly)) return false;
-    f.write(text.data(), qint64(text.size()));
-    f.close();
-    return f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
-                            QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther |
-                            QFileDevice::ExeOther);
-}
-
 class QueueSetup : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -50,7 +40,7 @@ protected:
             "list) echo '\"zelmarsim:0/p3110.ppd\" en \"Zelmar\" \"Zelmar P3110DW\" \"MFG:Zelmar;MDL:P3110DW;\"' ;;\n"
             "cat) exec cat '" + source_path("tests/core/data/zelmar-sim.ppd") + "' ;;\n"
             "esac\n";
-        if (!writeExecutable(g_cupsd->serverBin() + "/driver/zelmarsim", driver)) {
+        if (!write_file(g_cupsd->serverBin() + "/driver/zelmarsim", driver, 0755)) {
             g_why = "cannot write the driver program";
             g_cupsd.reset();
         }
@@ -240,10 +230,10 @@ TEST(QueueSetupTools, ANewAddKillsTheRunningLpadminWhichReportsItsCrash) {
     // it is killed, later ones succeed at once.
     const std::string dir = make_temp_dir("pelk-fake-cups");
     const std::string mark = dir + "/lpadmin-started";
-    ASSERT_TRUE(writeExecutable(dir + "/lpinfo", "#!/bin/sh\necho 'drv:0/sim.ppd en Zelmar Zelmar P3110DW'\n"));
-    ASSERT_TRUE(writeExecutable(dir + "/lpstat", "#!/bin/sh\nexit 0\n"));
-    ASSERT_TRUE(writeExecutable(dir + "/lpadmin", "#!/bin/sh\n[ -e '" + mark + "' ] && exit 0\ntouch '" + mark +
-                                                      "'\nexec sleep 30\n"));
+    ASSERT_TRUE(write_file(dir + "/lpinfo", "#!/bin/sh\necho 'drv:0/sim.ppd en Zelmar Zelmar P3110DW'\n", 0755));
+    ASSERT_TRUE(write_file(dir + "/lpstat", "#!/bin/sh\nexit 0\n", 0755));
+    ASSERT_TRUE(write_file(dir + "/lpadmin",
+                           "#!/bin/sh\n[ -e '" + mark + "' ] && exit 0\ntouch '" + mark + "'\nexec sleep 30\n", 0755));
     const QByteArray oldPath = qgetenv("PATH");
     qputenv("PATH", QByteArray::fromStdString(dir) + ":" + oldPath);
     {

@@ -179,12 +179,7 @@ TEST_F(OnlineClients, OnlyAnExistingRegularFileIsStarted) {
     const std::string dir = make_temp_dir("pelk-install");
     const QString marker = QString::fromStdString(dir + "/started");
     const QString script = QString::fromStdString(dir + "/installer.sh");
-    {
-        QFile f(script);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(("#!/bin/sh\ntouch '" + marker + "'\n").toUtf8());
-    }
-    QFile::setPermissions(script, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    ASSERT_TRUE(write_file(script.toStdString(), ("#!/bin/sh\ntouch '" + marker + "'\n").toStdString(), 0700));
     OTAPELKUpdate app;
     app.executeAndExit(QString::fromStdString(dir + "/missing"));
     EXPECT_TRUE(logged(QStringLiteral("File does not exist:")));

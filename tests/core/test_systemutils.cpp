@@ -122,14 +122,7 @@ TEST(LpstatOutput, UsbSerialEndsAtCommaAmpersandOrLineEnd) {
 
 TEST(ExistSysPrinterList, AHangingOrMissingLpstatGivesFalse) {
     const std::string dir = make_temp_dir("pelk-fake-lpstat");
-    {
-        QFile f(QString::fromStdString(dir + "/lpstat"));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("#!/bin/sh\nexec /bin/sleep 30\n");
-    }
-    ASSERT_TRUE(QFile::setPermissions(QString::fromStdString(dir + "/lpstat"), QFileDevice::ReadOwner |
-                                                                                  QFileDevice::WriteOwner |
-                                                                                  QFileDevice::ExeOwner));
+    ASSERT_TRUE(write_file(dir + "/lpstat", "#!/bin/sh\nexec /bin/sleep 30\n", 0700));
     const QByteArray oldPath = qgetenv("PATH");
     PlatformInfo info;
     info.lpstatTimeoutMs = 200;

@@ -25,13 +25,6 @@ namespace {
 const char* const kSystemServerBin = "/usr/lib/cups";
 const char* const kBinSubdirs[] = {"backend", "filter", "cgi-bin", "daemon", "driver", "monitor", "notifier"};
 
-bool write_file(const std::string& path, const std::string& text, mode_t mode) {
-    std::ofstream f(path, std::ios::binary | std::ios::trunc);
-    f << text;
-    f.close();
-    return f && ::chmod(path.c_str(), mode) == 0;
-}
-
 void link_dir_entries(const std::string& from, const std::string& to) {
     DIR* d = ::opendir(from.c_str());
     if (!d) return;

@@ -38,6 +38,13 @@ std::string read_file(const std::string& path) {
     return s.str();
 }
 
+bool write_file(const std::string& path, const std::string& text, unsigned mode) {
+    std::ofstream f(path, std::ios::binary | std::ios::trunc);
+    f << text;
+    f.close();
+    return f && ::chmod(path.c_str(), mode_t(mode)) == 0;
+}
+
 TempHome::TempHome() : root_(make_temp_dir("pelk-home")) {
     const char* names[] = {"HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR"};
     for (const char* n : names) {

@@ -13,6 +13,8 @@ std::string make_temp_dir(const std::string& prefix);
 void remove_tree(const std::string& path);
 // A whole file's bytes; empty when it cannot be read.
 std::string read_file(const std::string& path);
+// Writes a file anew and gives it the mode; false when either fails.
+bool write_file(const std::string& path, const std::string& text, unsigned mode = 0644);
 
 class TempHome {
 public:

@@ -65,11 +65,12 @@ protected:
         // A pre-filter for the cancel case: it hands on part of a raster and
         // then holds its output open until the job is cancelled.
         gateScript_ = work_ + "/zgate";
-        std::ofstream(gateScript_) << "#!/bin/sh\n"
-                                      "n=$(head -n 1 \"$6\" | cut -c 7-)\n"
-                                      "tail -n +2 \"$6\" | head -c \"$n\"\n"
-                                      "exec cat '" << gate_ << "'\n";
-        ::chmod(gateScript_.c_str(), 0755);
+        testsupport::write_file(gateScript_,
+                                "#!/bin/sh\n"
+                                "n=$(head -n 1 \"$6\" | cut -c 7-)\n"
+                                "tail -n +2 \"$6\" | head -c \"$n\"\n"
+                                "exec cat '" + gate_ + "'\n",
+                                0755);
 
         cupsd_ = new CupsdFixture;
         cupsd_->addBackend("capture", captureBackend(capture_, "capture"));
