@@ -20,6 +20,7 @@
 #include "device/usbapi.h"
 #include "device/usbio.h"
 #include "fakeusb.h"
+#include "temp_home.h"
 
 using namespace channeltest;
 
@@ -364,8 +365,7 @@ TEST_F(UsbIOTest, EightByteBulkTransfersAreLoggedInHex)
 TEST_F(UsbIOTest, LockFilesAreNotFollowedThroughLinks)
 {
     std::string target = locks.dir + "/target";
-    { FILE* f = fopen(target.c_str(), "w"); fclose(f); }
-    chmod(target.c_str(), 0600);
+    ASSERT_TRUE(testsupport::write_file(target, "", 0600));
     ASSERT_EQ(symlink(target.c_str(), locks.session().c_str()), 0);
     FileLocker locker;
     EXPECT_EQ(locker.lock(locks.session().c_str()), -1);
@@ -389,8 +389,7 @@ TEST_F(UsbIOTest, OnlyALockFileOfOurOwnGetsItsModeChanged)
     if (geteuid() != 0)
         GTEST_SKIP() << "needs root to make a file of another user";
     std::string foreign = locks.dir + "/foreign_lock";
-    { FILE* f = fopen(foreign.c_str(), "w"); fclose(f); }
-    chmod(foreign.c_str(), 0644);
+    ASSERT_TRUE(testsupport::write_file(foreign, "", 0644));
     ASSERT_EQ(chown(foreign.c_str(), 65534, 65534), 0);
     ASSERT_EQ(locker.trylock(foreign.c_str()), 0);
     ASSERT_EQ(stat(foreign.c_str(), &st), 0);

@@ -204,8 +204,7 @@ TEST_F(CupsdQueue, ACancelledJobStillEndsWithTheJobEnd) {
     size_t end1 = makeRaster(one).size();
     size_t cut = end1 + (raster.size() - end1) / 2;
     std::string doc = work_ + "/gated.zgate";
-    std::ofstream(doc, std::ios::binary) << "ZGATE " << cut << "\n" << raster;
-    ::chmod(doc.c_str(), 0644);
+    ASSERT_TRUE(testsupport::write_file(doc, "ZGATE " + std::to_string(cut) + "\n" + raster, 0644));
 
     int job = submit("zq40", doc, {"document-format=application/x-zgate"});
     ASSERT_GT(job, 0);
