@@ -209,8 +209,10 @@ bool FileSaver::saveTo(const QStringList& images, const QList<int>& dpis, const 
 
     // The document is written beside the target and renamed over it only when
     // complete, so a failed save leaves the old file as it was.
+    // The temporary name takes only the start of the target's, so that it
+    // stays within the file system's name limit however long that one is.
     const QFileInfo fi(finalPath);
-    QTemporaryFile tmp(fi.absoluteDir().filePath(QStringLiteral(".") + fi.fileName() +
+    QTemporaryFile tmp(fi.absoluteDir().filePath(QStringLiteral(".") + fi.fileName().left(60) +
                                                  QStringLiteral(".XXXXXX")));
     if (!tmp.open()) return failed(QStringLiteral("Cannot write in ") + fi.absolutePath() + ": " + tmp.errorString());
     const QString tmpPath = tmp.fileName();

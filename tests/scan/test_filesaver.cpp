@@ -258,3 +258,15 @@ TEST(FileSaverReplace, ASaveThatRunsOutOfRoomKeepsTheOldTarget)
         QFile::remove(target);
     }
 }
+
+TEST(FileSaverReplace, ATargetNameAsLongAsTheFolderAllowsIsSaved)
+{
+    Scans s;
+    // 251 bytes and the suffix: the longest name the file system takes.
+    const QString name = QString(251, QChar('n')) + ".pdf";
+    FileSaver saver;
+    QString saved, err;
+    ASSERT_TRUE(saver.saveTo({s.page1}, {100}, s.target(name), kPdf, &saved, &err)) << err.toStdString();
+    EXPECT_EQ(filesIn(s.out.path()), QStringList{name});
+    EXPECT_TRUE(readFile(saved).startsWith("%PDF-"));
+}
