@@ -33,15 +33,30 @@ QString defaultAsk(const QString& caption, const QString& initialPath, const QSt
     return QFileDialog::getSaveFileName(nullptr, caption, initialPath, filters, selectedFilter);
 }
 
+// The process umask, read without setting it: umask() can only be read by
+// changing it, and for that moment files made by other threads would take
+// the wrong mode.
+mode_t processUmask()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (QByteArray line; !(line = status.readLine()).isEmpty();) {
+            if (!line.startsWith("Umask:")) continue;
+            bool ok = false;
+            const uint mask = line.mid(6).trimmed().toUInt(&ok, 8);
+            if (ok) return mode_t(mask & 0777);
+        }
+    }
+    return 022;
+}
+
 // Permissions of the finished document: those of the file it replaces, or
 // the usual ones for a new file under the process umask.
 QFileDevice::Permissions permissionsFor(const QString& target)
 {
     QFileInfo fi(target);
     if (fi.exists()) return QFile::permissions(target);
-    const mode_t mask = umask(0);
-    umask(mask);
-    const mode_t mode = 0666 & ~mask;
+    const mode_t mode = 0666 & ~processUmask();
     QFileDevice::Permissions p;
     if (mode & S_IRUSR) p |= QFileDevice::ReadOwner | QFileDevice::ReadUser;
     if (mode & S_IWUSR) p |= QFileDevice::WriteOwner | QFileDevice::WriteUser;

@@ -11,6 +11,11 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <atomic>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 using namespace scantest;
 
 namespace {
@@ -269,4 +274,47 @@ TEST(FileSaverReplace, ATargetNameAsLongAsTheFolderAllowsIsSaved)
     ASSERT_TRUE(saver.saveTo({s.page1}, {100}, s.target(name), kPdf, &saved, &err)) << err.toStdString();
     EXPECT_EQ(filesIn(s.out.path()), QStringList{name});
     EXPECT_TRUE(readFile(saved).startsWith("%PDF-"));
+}
+
+// Calls of umask() made while saving are counted here (this definition takes
+// the place of the C library's in the test program).
+namespace {
+std::atomic<int> gUmaskCalls{0};
+mode_t setUmask(mode_t m)
+{
+    return mode_t(syscall(SYS_umask, m));
+}
+} // namespace
+extern "C" mode_t umask(mode_t m)
+{
+    ++gUmaskCalls;
+    return setUmask(m);
+}
+
+TEST(FileSaverReplace, ANewDocumentTakesTheUmaskWhichSavingNeverChanges)
+{
+    // Changing the umask even for a moment would give files that other
+    // threads create meanwhile the wrong mode.
+    struct Case {
+        mode_t umask;
+        QFileDevice::Permissions others; // group and other bits of the document
+    } cases[] = {
+        {022, QFileDevice::ReadGroup | QFileDevice::ReadOther},
+        {077, {}},
+        {002, QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther},
+    };
+    const mode_t saved = setUmask(022);
+    for (const Case& c : cases) {
+        Scans s;
+        setUmask(c.umask);
+        gUmaskCalls = 0;
+        FileSaver saver;
+        QString path;
+        ASSERT_TRUE(saver.saveTo({s.page1}, {100}, s.target("new"), kPdf, &path));
+        EXPECT_EQ(gUmaskCalls.load(), 0);
+        const QFileDevice::Permissions p = QFile::permissions(path);
+        EXPECT_TRUE(p.testFlag(QFileDevice::ReadOwner) && p.testFlag(QFileDevice::WriteOwner));
+        EXPECT_EQ(p & 0x00ff, c.others) << std::oct << c.umask;
+    }
+    setUmask(saved);
 }
