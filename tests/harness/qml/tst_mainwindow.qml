@@ -1,0 +1,17 @@
+import QtQuick 2.15
+import QtTest 1.15
+
+// The QML harness runs offscreen and loads the window straight from the source tree.
+TestCase {
+    name: "MainWindowOffscreen"
+
+    function test_theWindowLoadsVisibleWithItsTitle() {
+        var component = Qt.createComponent(Qt.resolvedUrl("../../../pelk/qml/MainWindow.qml"))
+        compare(component.status, Component.Ready, component.errorString())
+        var window = component.createObject(null)
+        verify(window !== null)
+        compare(window.title, "Zelmar Print")
+        verify(window.visible)
+        window.destroy()
+    }
+}
