@@ -3,6 +3,7 @@
 #include "debuglog.h"
 #include "jobstream.h"
 #include "options.h"
+#include "rasterinput.h"
 #include "tone.h"
 
 #include <cerrno>
@@ -266,7 +267,7 @@ private:
 
 class RasterFile {
 public:
-    explicit RasterFile(int fd) : fd_(fd) {}
+    explicit RasterFile(int fd) : fd_(fd), input_(fd) {}
     ~RasterFile()
     {
         if (raster_)
@@ -276,13 +277,14 @@ public:
     }
     bool open()
     {
-        raster_ = cupsRasterOpen(fd_, CUPS_RASTER_READ);
+        raster_ = cupsRasterOpenIO(RasterInput::readCallback, &input_, CUPS_RASTER_READ);
         return raster_ != nullptr;
     }
     cups_raster_t* get() const { return raster_; }
 
 private:
     int fd_;
+    RasterInput input_;
     cups_raster_t* raster_ = nullptr;
 };
 
