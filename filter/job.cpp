@@ -209,29 +209,26 @@ void traceHeader(const cups_page_header2_t& h)
     debugLog("cups_page_header2_t.cupsBitsPerPixel = %d\n", h.cupsBitsPerPixel);
 }
 
-// A page's 8-bit buffer: a temporary file, unlinked at once, mapped into memory.
+// The pages' 8-bit buffer: a temporary file, unlinked at once, mapped into
+// memory. One file serves the whole job and grows to the largest page: each
+// page writes every byte of its lines before any is read, so a page never sees
+// its predecessor's bytes, and pages after the first skip the file's creation,
+// its page faults and zero-filling, and its removal.
 class PageMapping {
 public:
-    ~PageMapping()
-    {
-        if (data_)
-            munmap(data_, size_);
-        if (fd_ >= 0)
-            close(fd_);
-    }
-    bool createFile()
-    {
-        char name[1024];
-        fd_ = cupsTempFd(name, sizeof name);
-        if (fd_ < 0)
-            return false;
-        unlink(name);
-        return true;
-    }
+    ~PageMapping() { release(); }
+    // The buffer of a page of `size` bytes (null for an empty page).
     bool map(size_t size)
     {
-        if (size == 0)
+        used_ = size;
+        if (size <= size_)
             return true;
+        if (fd_ < 0 && !createFile())
+            return false;
+        if (data_)
+            munmap(data_, size_);
+        data_ = nullptr;
+        size_ = 0;
         // Reserve the blocks now: a full disk must fail here, not as SIGBUS while
         // the mapping is written.
         const int r = posix_fallocate(fd_, 0, static_cast<off_t>(size));
@@ -250,19 +247,45 @@ public:
     }
     bool mapZeroed(size_t size)
     {
+        release();
         void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (p == MAP_FAILED)
             return false;
         data_ = static_cast<uint8_t*>(p);
-        size_ = size;
+        size_ = used_ = size;
         return true;
     }
-    uint8_t* data() const { return data_; }
+    uint8_t* data() const { return used_ ? data_ : nullptr; }
+    void release()
+    {
+        if (data_)
+            munmap(data_, size_);
+        if (fd_ >= 0)
+            close(fd_);
+        data_ = nullptr;
+        size_ = used_ = 0;
+        fd_ = -1;
+    }
+    bool createFailed() const { return createFailed_; }
 
 private:
+    bool createFile()
+    {
+        char name[1024];
+        fd_ = cupsTempFd(name, sizeof name);
+        if (fd_ < 0) {
+            createFailed_ = true;
+            return false;
+        }
+        unlink(name);
+        return true;
+    }
+
     int fd_ = -1;
     uint8_t* data_ = nullptr;
     size_t size_ = 0;
+    size_t used_ = 0;
+    bool createFailed_ = false;
 };
 
 class RasterFile {
@@ -343,6 +366,7 @@ int runFilter(int argc, char* argv[], ByteSink& out)
     int pageNumber = 1;
     int pagesSent = 0;
     PrintOptions lastSent = o;  // the geometry of the last page sent, for the blank back page
+    PageMapping mapping;
     for (;;) {
         debugLog("PAGE: %d %d\n", pageNumber, header.NumCopies);
         debugLog("==processing page %d==\n", pageNumber);
@@ -365,14 +389,12 @@ int runFilter(int argc, char* argv[], ByteSink& out)
             sendJobHeader(jobId.c_str(), user.c_str(), title.c_str(), out, o);
         }
 
-        PageMapping mapping;
-        if (!mapping.createFile()) {
-            debugLog("failed to create temp fd");
-            return 1;
-        }
         const size_t pageBytes = static_cast<size_t>(o.height) * static_cast<size_t>(o.bytesPerLine);
         if (!mapping.map(pageBytes)) {
-            debugLog("ERROR: Failed to allocate pageBuffer (%zu bytes)\n", pageBytes);
+            if (mapping.createFailed())
+                debugLog("failed to create temp fd");
+            else
+                debugLog("ERROR: Failed to allocate pageBuffer (%zu bytes)\n", pageBytes);
             return 1;
         }
         cups_raster_t* ras = raster.get();
@@ -414,6 +436,8 @@ int runFilter(int argc, char* argv[], ByteSink& out)
             break;
         ++pageNumber;
     }
+
+    mapping.release();  // so the blank page's memory never adds to it
 
     if (needsBlankPage(o, pagesSent)) {
         debugLog("Insert a blank page when odd pages in duplex.\n");

@@ -411,6 +411,49 @@ TEST_F(FilterJob, AShiftBeyondThePageEndsTheJobWithAnError)
     EXPECT_FALSE(s.jobEnd) << "no job end after a failure";
 }
 
+TEST_F(FilterJob, EachPageOfAJobPrintsAsItWouldAlone)
+{
+    // Pages of a job share one buffer; a white page after a dark one, a narrower
+    // or a shifted one must not show anything of the page before it.
+    const std::string ppd = writePpd(dir_, "shift.ppd",
+                                     "*OpenUI *ZShift/Shift: PickOne\n*DefaultZShift: Level4\n"
+                                     "*ZShift Level0/-8: \"\"\n*ZShift Level4/0: \"\"\n"
+                                     "*ZShift Level8/8: \"\"\n*CloseUI: *ZShift\n");
+    setenv("PPD", ppd.c_str(), 1);
+    auto page = [](unsigned width, unsigned height, bool dark) {
+        RasterPageSpec p;
+        p.width = width;
+        p.height = height;
+        if (dark) {
+            p.pixels.resize(static_cast<size_t>(width) * height);
+            for (size_t i = 0; i < p.pixels.size(); ++i)
+                p.pixels[i] = static_cast<uint8_t>(255 - i % 7);
+        }
+        return p;
+    };
+    const std::vector<RasterPageSpec> pages = {page(400, 60, true), page(300, 20, false), page(500, 70, true),
+                                               page(400, 60, false), page(260, 10, true)};
+    const std::string job = writeRasterFile(dir_, "job.ras", pages);
+    for (const char* shift : {"", "ZShift=Level8", "ZShift=Level0"}) {
+        SCOPED_TRACE(shift);
+        VectorSink whole;
+        ASSERT_EQ(run({"rastertozelmar", "1", "u", "t", "1", shift, job}, whole), 0) << trace_;
+        const ParsedStream s = parseStream(whole.bytes);
+        ASSERT_TRUE(s.ok) << s.error;
+        ASSERT_EQ(s.pages.size(), pages.size());
+        for (size_t i = 0; i < pages.size(); ++i) {
+            const std::string alone = writeRasterFile(dir_, "alone.ras", {pages[i]});
+            VectorSink out;
+            ASSERT_EQ(run({"rastertozelmar", "1", "u", "t", "1", shift, alone}, out), 0) << trace_;
+            const ParsedStream a = parseStream(out.bytes);
+            ASSERT_TRUE(a.ok) << a.error;
+            ASSERT_EQ(a.pages.size(), 1u);
+            EXPECT_EQ(s.pages[i].header, a.pages[0].header) << "page " << i + 1;
+            EXPECT_TRUE(s.pages[i].jbig == a.pages[0].jbig) << "page " << i + 1;
+        }
+    }
+}
+
 // Exit codes and CUPS error lines: the program itself.
 class FilterProgram : public FilterJob {};
 
