@@ -88,6 +88,14 @@ ChildResult runChild(const std::vector<std::string>& program, const std::vector<
     return r;
 }
 
+// The targets of the header line: the CPU ratio at 600 dpi, the time a page
+// at 1200 dpi, and peak memory against two 8-bit pages at every resolution.
+bool overTarget(uint32_t dpi, double ratio, double secondsPerPage, double peakMb, double pageMb) {
+    if (dpi == 600 && ratio > 1.25) return true;
+    if (dpi == 1200 && secondsPerPage >= 1.5) return true;
+    return peakMb > 2 * pageMb;
+}
+
 std::vector<std::string> split(const std::string& s) {
     std::vector<std::string> out;
     std::stringstream in(s);
@@ -117,7 +125,7 @@ int main(int argc, char** argv) {
     }
     std::printf("filter %s, PPD %s, %d pages a job, one core per process\n", filter.c_str(), ppd.c_str(), pages);
     std::printf("targets: <= 1.25 x pbmtojbg at 600 dpi; < 1.5 s a page at 1200 dpi; peak memory < 2 x one 8-bit page\n\n");
-    std::printf("%-6s %-6s %10s %10s %12s %8s %10s %10s %7s\n", "dpi", "page", "s/page", "cpu s/pg", "pbmtojbg s/pg",
+    std::printf("%-6s %-6s %10s %10s %12s %8s %10s %10s  %s\n", "dpi", "page", "s/page", "cpu s/pg", "pbmtojbg s/pg",
                 "ratio", "peak MB", "2 pages MB", "status");
 
     for (const std::string& dpiText : split(dpis)) {
@@ -175,9 +183,11 @@ int main(int argc, char** argv) {
             double perPage = fr.wallSeconds / pages, cpuPerPage = fr.cpuSeconds / pages;
             double pbmPerPage = job.pages.empty() ? 0 : pbmCpu / double(job.pages.size());
             double pageMb = double(spec.width) * spec.height / (1024.0 * 1024.0);
-            std::printf("%-6u %-6s %10.3f %10.3f %12.3f %8.2f %10.1f %10.1f %7s\n", dpi, name.c_str(), perPage, cpuPerPage,
-                        pbmPerPage, pbmPerPage > 0 ? cpuPerPage / pbmPerPage : 0.0, double(fr.maxRssKb) / 1024.0, 2 * pageMb,
-                        ok ? "ok" : (parsed ? "FAILED" : ("BAD: " + err).c_str()));
+            double ratio = pbmPerPage > 0 ? cpuPerPage / pbmPerPage : 0.0;
+            double peakMb = double(fr.maxRssKb) / 1024.0;
+            std::string status = !parsed ? "BAD: " + err : !ok ? "FAILED" : overTarget(dpi, ratio, perPage, peakMb, pageMb) ? "over target" : "ok";
+            std::printf("%-6u %-6s %10.3f %10.3f %12.3f %8.2f %10.1f %10.1f  %s\n", dpi, name.c_str(), perPage, cpuPerPage,
+                        pbmPerPage, ratio, peakMb, 2 * pageMb, status.c_str());
             std::fflush(stdout);
         }
     }
