@@ -2,6 +2,7 @@
 
 #include "screens.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 #ifdef __SSE2__
@@ -48,6 +49,7 @@ struct Tile {
     std::vector<uint8_t> k;       // biased by 0x80 for signed byte compares
     std::vector<uint8_t> invert;  // 0x00 or 0xFF per cell
     std::vector<uint8_t> padBits; // per row: the bits of a row of padding
+    std::vector<uint8_t> whiteBits; // per row: the bits of a row of page bytes 0
     bool folded = true;           // false: the map is not monotone, apply it per pixel
 };
 
@@ -80,6 +82,8 @@ Tile makeTile(const HalftoneScreen& s, const uint8_t* map, uint8_t pad)
     tile.k.resize(static_cast<size_t>(S) * S);
     tile.invert.resize(tile.k.size());
     tile.padBits.assign(static_cast<size_t>(S) * S / 8, 0);
+    tile.whiteBits.assign(tile.padBits.size(), 0);
+    const unsigned white = map ? map[0] : 0;
     bool dot[256];
     for (size_t i = 0; i < tile.k.size(); ++i) {
         const unsigned T = s.matrix[i];
@@ -97,6 +101,8 @@ Tile makeTile(const HalftoneScreen& s, const uint8_t* map, uint8_t pad)
         tile.invert[i] = inv ? 0xFF : 0x00;
         if (screenDot(s.rule, pad, T))
             tile.padBits[i / 8] |= static_cast<uint8_t>(0x80 >> (i % 8));
+        if (screenDot(s.rule, white, T))
+            tile.whiteBits[i / 8] |= static_cast<uint8_t>(0x80 >> (i % 8));
     }
     return tile;
 }
@@ -142,6 +148,24 @@ inline void group16(const uint8_t* v, const uint8_t* k, const uint8_t* inv, uint
 #endif
 }
 
+// Whether the line's bytes are all 0, looked at 64 bytes at a time so a line
+// with a mark stops the search early.
+bool allZero(const uint8_t* p, size_t n)
+{
+    size_t i = 0;
+    for (; i + 64 <= n; i += 64) {
+        uint64_t w[8];
+        std::memcpy(w, p + i, sizeof w);
+        if ((w[0] | w[1] | w[2] | w[3] | w[4] | w[5] | w[6] | w[7]) != 0)
+            return false;
+    }
+    for (; i < n; ++i) {
+        if (p[i])
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 void halftonePage(const uint8_t* page, unsigned width, unsigned height, unsigned alignedWidth,
@@ -156,6 +180,10 @@ void halftonePage(const uint8_t* page, unsigned width, unsigned height, unsigned
     uint8_t edge[16] = {};
     for (unsigned y = 0; y < height; ++y) {
         const uint8_t* src = page + static_cast<size_t>(y) * width;
+        // A white line (every byte 0, as in margins and blank pages) gives in
+        // each cell the dot that the value 0 gives there, which whiteBits holds
+        // per row: its whole groups are copied from there instead of compared.
+        const bool white = allZero(src, fullGroups * 16);
         if (mapPerPixel) {
             for (unsigned x = 0; x < width; ++x)
                 mapped[x] = pixelMap[src[x]];
@@ -165,10 +193,17 @@ void halftonePage(const uint8_t* page, unsigned width, unsigned height, unsigned
         const uint8_t* k = tile.k.data() + rowStart;
         const uint8_t* inv = tile.invert.data() + rowStart;
         const uint8_t* padRow = tile.padBits.data() + rowStart / 8;
+        const uint8_t* whiteRow = tile.whiteBits.data() + rowStart / 8;
         uint8_t* out = bits + y * outStride;
         unsigned x = 0;
-        for (unsigned g = 0; g < fullGroups; ++g, x += 16)
-            group16(src + x, k + x % S, inv + x % S, out + x / 8);
+        if (white) {
+            for (unsigned at = 0; at < fullGroups * 16; at += S)
+                std::memcpy(out + at / 8, whiteRow, std::min(S, fullGroups * 16 - at) / 8);
+            x = fullGroups * 16;
+        } else {
+            for (unsigned g = 0; g < fullGroups; ++g, x += 16)
+                group16(src + x, k + x % S, inv + x % S, out + x / 8);
+        }
         for (; x < alignedWidth; x += 16) {
             // The group at the right edge, then whole groups of padding.
             const unsigned real = x < width ? width - x : 0;

@@ -115,6 +115,48 @@ TEST(HalftonePage, EveryBitFollowsTheScreenRuleForEveryScreenMapAndWidth)
     }
 }
 
+TEST(HalftonePage, WhiteLinesAndLinesWithOneMarkFollowTheScreenRule)
+{
+    // White lines take a shortcut; a single mark anywhere must end it.
+    uint8_t tonerSave[256], preload[256], falling[256];
+    for (int v = 0; v < 256; ++v) {
+        tonerSave[v] = static_cast<uint8_t>(v >> 1);
+        preload[v] = static_cast<uint8_t>(preload_1200[255 - v]);
+        falling[v] = static_cast<uint8_t>(255 - v * 37 % 256);  // not monotone, and 0 maps to black
+    }
+    struct MapCase {
+        const char* name;
+        const uint8_t* map;
+        uint8_t pad;
+    } maps[] = {{"none", nullptr, 0}, {"toner save", tonerSave, 0}, {"preload", preload, 255},
+                {"a map that is not monotone", falling, 0}};
+    const struct {
+        int throughput, xdpi;
+    } models[] = {{26, 600}, {33, 600}, {35, 600}, {40, 1200}};
+    const unsigned widths[] = {15, 16, 17, 63, 64, 65, 100, 130, 200, 4761};
+    for (unsigned W : widths) {
+        // Line y: white when y % 5 == 0, else one mark (value 1 or 200) at the
+        // first, the last, a middle or the last whole-group pixel.
+        const unsigned H = 70;
+        std::vector<uint8_t> page(static_cast<size_t>(W) * H, 0);
+        for (unsigned y = 0; y < H; ++y) {
+            const unsigned last = W - 1, lastWhole = W >= 16 ? W / 16 * 16 - 1 : 0;
+            const unsigned at[] = {0, 0, last, W / 2, lastWhole};
+            if (y % 5 != 0)
+                page[static_cast<size_t>(y) * W + at[y % 5]] = y % 2 ? 1 : 200;
+        }
+        for (const auto& model : models) {
+            const HalftoneScreen s = selectScreen(model.throughput, model.xdpi);
+            for (const MapCase& m : maps) {
+                unsigned w = 0;
+                const auto got = halftone(page, W, H, m.map, m.pad, s, &w);
+                ASSERT_EQ(got, referenceHalftone(page, W, H, w, m.map, m.pad, s))
+                    << s.name << ", map " << m.name << ", width " << W;
+            }
+        }
+    }
+}
+
 TEST(HalftonePage, SolidBlackAfterTheToneTableLeavesTheTopCellsWithoutDots)
 {
     // Full black reaches the screens as 254: screen26 leaves its 254 and 255
