@@ -2,12 +2,13 @@
 // 1-bit pages the filter made. Prints its figures beside the targets; it is
 // not a test and asserts nothing.
 //
-//   bench_filter [--pages N] [--dpi 600,1200] [--patterns text,ramp,blank] [--ppd FILE] [--filter PATH]
+//   bench_filter [--pages N] [--dpi 600,1200] [--patterns text,ramp,blank] [--ppd FILE] [--filter PATH] [--repeat N]
 #include "job_stream.h"
 #include "pbm.h"
 #include "raster_writer.h"
 #include "run_command.h"
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <cstdio>
@@ -107,7 +108,7 @@ std::vector<std::string> split(const std::string& s) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    int pages = 20;
+    int pages = 20, repeats = 3;
     std::string dpis = "600,1200", patterns = "text,ramp,blank";
     std::string ppd = testsupport::source_path("tests/filter/ppd/yt-p4040dn.ppd");
     std::string filter = testsupport::bin_path("rastertozelmar");
@@ -118,12 +119,14 @@ int main(int argc, char** argv) {
         else if (a == "--patterns") patterns = argv[i + 1];
         else if (a == "--ppd") ppd = argv[i + 1];
         else if (a == "--filter") filter = argv[i + 1];
+        else if (a == "--repeat") repeats = std::max(1, std::atoi(argv[i + 1]));
     }
     if (::access(filter.c_str(), X_OK) != 0) {
         std::fprintf(stderr, "bench_filter: %s is not built\n", filter.c_str());
         return 1;
     }
-    std::printf("filter %s, PPD %s, %d pages a job, one core per process\n", filter.c_str(), ppd.c_str(), pages);
+    std::printf("filter %s, PPD %s, %d pages a job, one core per process, best of %d runs\n", filter.c_str(), ppd.c_str(),
+                pages, repeats);
     std::printf("targets: <= 1.25 x pbmtojbg at 600 dpi; < 1.5 s a page at 1200 dpi; peak memory < 2 x one 8-bit page\n\n");
     std::printf("%-6s %-6s %10s %10s %12s %8s %10s %10s  %s\n", "dpi", "page", "s/page", "cpu s/pg", "pbmtojbg s/pg",
                 "ratio", "peak MB", "2 pages MB", "status");
@@ -155,36 +158,56 @@ int main(int argc, char** argv) {
                 }
                 if (r) cupsRasterClose(r);
             };
-            ChildResult fr = runChild({filter, "1", "bench", "bench.pdf", "1", ""}, {"PPD=" + ppd}, feed);
+            // The filter job and the reference take turns, each `repeats` times, and
+            // each keeps its least CPU time: on a shared machine the speed changes
+            // from one run to the next, and the fastest run of each is the fair pair.
+            ChildResult fr;
             JobStream job;
-            bool parsed = parseJobStream(fr.out, &job, &err);
-            bool ok = WIFEXITED(fr.status) && WEXITSTATUS(fr.status) == 0 && parsed && int(job.pages.size()) == pages;
-
-            // pbmtojbg on the same 1-bit pages: each page decoded once, then encoded under wait4.
-            double pbmCpu = 0;
-            for (const PageRecord& p : job.pages) {
-                testsupport::CommandOptions o;
-                o.input = p.bie;
-                auto d = testsupport::run_command({"jbgtopbm"}, o);
-                if (d.exitCode != 0) { ok = false; break; }
-                const std::string pbm = d.out;
-                ChildResult pr = runChild({"/usr/bin/pbmtojbg", "-q", "-o", "0", "-p", "64", "-s", "128", "-m", "0", "-c", "-r"}, {},
-                                          [&](int fd) {
-                                              size_t off = 0;
-                                              while (off < pbm.size()) {
-                                                  ssize_t n = ::write(fd, pbm.data() + off, pbm.size() - off);
-                                                  if (n <= 0) break;
-                                                  off += size_t(n);
-                                              }
-                                          });
-                pbmCpu += pr.cpuSeconds;
-                if (pr.out != p.bie) ok = false;  // the same bytes, or the comparison means nothing
+            bool parsed = false, ok = true;
+            std::vector<std::string> pbms;  // the filter's pages decoded, for pbmtojbg
+            double filterCpu = 0, filterWall = 0, pbmCpu = 0;
+            long maxRssKb = 0;
+            for (int round = 0; round < repeats && ok; ++round) {
+                fr = runChild({filter, "1", "bench", "bench.pdf", "1", ""}, {"PPD=" + ppd}, feed);
+                job = JobStream();
+                parsed = parseJobStream(fr.out, &job, &err);
+                ok = WIFEXITED(fr.status) && WEXITSTATUS(fr.status) == 0 && parsed && int(job.pages.size()) == pages;
+                if (!ok) break;
+                if (round == 0 || fr.cpuSeconds < filterCpu) filterCpu = fr.cpuSeconds;
+                if (round == 0 || fr.wallSeconds < filterWall) filterWall = fr.wallSeconds;
+                if (fr.maxRssKb > maxRssKb) maxRssKb = fr.maxRssKb;
+                if (pbms.empty()) {
+                    for (const PageRecord& p : job.pages) {
+                        testsupport::CommandOptions o;
+                        o.input = p.bie;
+                        auto d = testsupport::run_command({"jbgtopbm"}, o);
+                        if (d.exitCode != 0) { ok = false; break; }
+                        pbms.push_back(d.out);
+                    }
+                }
+                // pbmtojbg on the same 1-bit pages, each encoded under wait4.
+                double roundPbm = 0;
+                for (size_t i = 0; i < pbms.size() && ok; ++i) {
+                    const std::string& pbm = pbms[i];
+                    ChildResult pr = runChild({"/usr/bin/pbmtojbg", "-q", "-o", "0", "-p", "64", "-s", "128", "-m", "0", "-c", "-r"}, {},
+                                              [&](int fd) {
+                                                  size_t off = 0;
+                                                  while (off < pbm.size()) {
+                                                      ssize_t n = ::write(fd, pbm.data() + off, pbm.size() - off);
+                                                      if (n <= 0) break;
+                                                      off += size_t(n);
+                                                  }
+                                              });
+                    roundPbm += pr.cpuSeconds;
+                    if (pr.out != job.pages[i].bie) ok = false;  // the same bytes, or the comparison means nothing
+                }
+                if (round == 0 || roundPbm < pbmCpu) pbmCpu = roundPbm;
             }
-            double perPage = fr.wallSeconds / pages, cpuPerPage = fr.cpuSeconds / pages;
-            double pbmPerPage = job.pages.empty() ? 0 : pbmCpu / double(job.pages.size());
+            double perPage = filterWall / pages, cpuPerPage = filterCpu / pages;
+            double pbmPerPage = pbms.empty() ? 0 : pbmCpu / double(pbms.size());
             double pageMb = double(spec.width) * spec.height / (1024.0 * 1024.0);
             double ratio = pbmPerPage > 0 ? cpuPerPage / pbmPerPage : 0.0;
-            double peakMb = double(fr.maxRssKb) / 1024.0;
+            double peakMb = double(maxRssKb) / 1024.0;
             std::string status = !parsed ? "BAD: " + err : !ok ? "FAILED" : overTarget(dpi, ratio, perPage, peakMb, pageMb) ? "over target" : "ok";
             std::printf("%-6u %-6s %10.3f %10.3f %12.3f %8.2f %10.1f %10.1f  %s\n", dpi, name.c_str(), perPage, cpuPerPage,
                         pbmPerPage, ratio, peakMb, 2 * pageMb, status.c_str());
