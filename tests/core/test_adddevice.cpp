@@ -37,7 +37,7 @@ protected:
         const std::string driver =
             "#!/bin/sh\n"
             "case \"$1\" in\n"
-            "list) echo '\"zelmarsim:0/p3110.ppd\" en \"Zelmar\" \"Zelmar P3110DW\" \"MFG:Zelmar;MDL:P3110DW;\"' ;;\n"
+            "list) echo '\"zelmarsim:0/p3110.ppd\" en \"Zelmar\" \"Zelmar PZ3004DW\" \"MFG:Zelmar;MDL:PZ3004DW;\"' ;;\n"
             "cat) exec cat '" + source_path("tests/core/data/zelmar-sim.ppd") + "' ;;\n"
             "esac\n";
         if (!write_file(g_cupsd->serverBin() + "/driver/zelmarsim", driver, 0755)) {
@@ -75,7 +75,7 @@ TEST(QueueNames, DisplayQueueAndDeviceNamesOfANewQueue) {
         const char* uri;
     };
     const Case cases[] = {
-        {"A B", "usb://Zelmar/P3110DW?serial=1 2", 0, "A_B", "A_B", "usb://Zelmar/P3110DW?serial=1%202"},
+        {"A B", "usb://Zelmar/PZ3004DW?serial=1 2", 0, "A_B", "A_B", "usb://Zelmar/PZ3004DW?serial=1%202"},
         {"A B", "192.0.2.1", 1, "A_B-Network", "A_B-Network", "socket://192.0.2.1"},
         {"M", "fe80::1%en0", 2, "M-Network", "M-Network", "socket://[fe80::1%25en0]"},
         {"M", "fe80::1%25en0", 2, "M-Network", "M-Network", "socket://[fe80::1%25en0]"},
@@ -127,7 +127,7 @@ TEST(QueueSetupChecks, AnUnsupportedModelIsRefusedAtOnce) {
     EXPECT_EQ(added.at(0).at(2).toInt(), -1);
 
     QSignalSpy other(&dev, &AddDevice::printerAdded);
-    dev.addPrinter2(QStringLiteral("Zelmar P3110DW"), QStringLiteral("Zelmar P3110DW"), QStringLiteral("192.0.2.9"),
+    dev.addPrinter2(QStringLiteral("Zelmar PZ3004DW"), QStringLiteral("Zelmar PZ3004DW"), QStringLiteral("192.0.2.9"),
                     1, QStringLiteral("SN"));
     ASSERT_EQ(other.count(), 1);
     EXPECT_EQ(other.at(0).at(1).toString(), QStringLiteral("Package is broken"));
@@ -139,62 +139,62 @@ TEST_F(QueueSetup, ANetworkPrinterGetsAUniqueQueueAndCanBeRemoved) {
                                                                QStringLiteral("p"));
     AddDevice dev;
     QSignalSpy added(&dev, &AddDevice::printerAdded);
-    dev.addPrinter(QStringLiteral("Zelmar P3110DW"), QStringLiteral("Zelmar P3110DW"), ip, 1);
+    dev.addPrinter(QStringLiteral("Zelmar PZ3004DW"), QStringLiteral("Zelmar PZ3004DW"), ip, 1);
     QList<QVariant> r = waitFor(added);
     ASSERT_EQ(r.size(), 3);
     EXPECT_TRUE(r.at(0).toBool()) << r.at(1).toString().toStdString() << g_cupsd->readErrorLog();
-    EXPECT_EQ(r.at(1).toString(), QStringLiteral("Zelmar_P3110DW-Network"));
+    EXPECT_EQ(r.at(1).toString(), QStringLiteral("Zelmar_PZ3004DW-Network"));
     EXPECT_EQ(r.at(2).toInt(), 1);
-    EXPECT_NE(lpstatV().find("Zelmar_P3110DW-Network: socket://192.0.2.50"), std::string::npos) << lpstatV();
+    EXPECT_NE(lpstatV().find("Zelmar_PZ3004DW-Network: socket://192.0.2.50"), std::string::npos) << lpstatV();
     EXPECT_EQ(queuesChanged_, 1);
     EXPECT_FALSE(AppSettingsManager::instance()->useSnmpV3ForPrinter(ip)) << "old SNMP settings are dropped";
 
     // The same printer again: the existing queue is kept, the new one numbered.
-    dev.addPrinter(QStringLiteral("Zelmar P3110DW"), QStringLiteral("Zelmar P3110DW"), ip, 1);
+    dev.addPrinter(QStringLiteral("Zelmar PZ3004DW"), QStringLiteral("Zelmar PZ3004DW"), ip, 1);
     r = waitFor(added);
     ASSERT_EQ(r.size(), 3);
-    EXPECT_EQ(r.at(1).toString(), QStringLiteral("Zelmar_P3110DW-Network-001"));
+    EXPECT_EQ(r.at(1).toString(), QStringLiteral("Zelmar_PZ3004DW-Network-001"));
 
     QSignalSpy deleted(&dev, &AddDevice::printerDeleted);
-    for (const char* q : {"Zelmar_P3110DW-Network", "Zelmar_P3110DW-Network-001"}) {
-        dev.removePrinter(QString::fromLatin1(q), QStringLiteral("Zelmar P3110DW"), 1, 0);
+    for (const char* q : {"Zelmar_PZ3004DW-Network", "Zelmar_PZ3004DW-Network-001"}) {
+        dev.removePrinter(QString::fromLatin1(q), QStringLiteral("Zelmar PZ3004DW"), 1, 0);
         r = waitFor(deleted);
         ASSERT_EQ(r.size(), 2);
         EXPECT_TRUE(r.at(0).toBool()) << r.at(1).toString().toStdString();
         EXPECT_EQ(r.at(1).toString(), QString::fromLatin1(q));
     }
-    EXPECT_EQ(lpstatV().find("Zelmar_P3110DW-Network"), std::string::npos) << lpstatV();
+    EXPECT_EQ(lpstatV().find("Zelmar_PZ3004DW-Network"), std::string::npos) << lpstatV();
     EXPECT_EQ(queuesChanged_, 4);
 }
 
 TEST_F(QueueSetup, AnExistingQueueOfTheSameQueueNameIsNeverRewritten) {
-    // "Zelmar P3110DW/2" shows as Zelmar_P3110DW/2-Network, whose queue name is Zelmar_P3110DW_2-Network.
-    ASSERT_EQ(run_command({"lpadmin", "-p", "Zelmar_P3110DW_2-Network", "-E", "-v", "socket://192.0.2.98", "-m", "raw"})
+    // "Zelmar PZ3004DW/2" shows as Zelmar_PZ3004DW/2-Network, whose queue name is Zelmar_PZ3004DW_2-Network.
+    ASSERT_EQ(run_command({"lpadmin", "-p", "Zelmar_PZ3004DW_2-Network", "-E", "-v", "socket://192.0.2.98", "-m", "raw"})
                   .exitCode,
               0);
     AddDevice dev;
     QSignalSpy added(&dev, &AddDevice::printerAdded);
-    dev.addPrinter(QStringLiteral("Zelmar P3110DW/2"), QStringLiteral("Zelmar P3110DW"), QStringLiteral("192.0.2.53"), 1);
+    dev.addPrinter(QStringLiteral("Zelmar PZ3004DW/2"), QStringLiteral("Zelmar PZ3004DW"), QStringLiteral("192.0.2.53"), 1);
     const QList<QVariant> r = waitFor(added);
     ASSERT_EQ(r.size(), 3);
     EXPECT_TRUE(r.at(0).toBool()) << r.at(1).toString().toStdString() << g_cupsd->readErrorLog();
-    EXPECT_EQ(r.at(1).toString(), QStringLiteral("Zelmar_P3110DW/2-Network-001"));
+    EXPECT_EQ(r.at(1).toString(), QStringLiteral("Zelmar_PZ3004DW/2-Network-001"));
     const std::string list = lpstatV();
-    EXPECT_NE(list.find("Zelmar_P3110DW_2-Network: socket://192.0.2.98"), std::string::npos) << list;
-    EXPECT_NE(list.find("Zelmar_P3110DW_2-Network-001: socket://192.0.2.53"), std::string::npos) << list;
-    for (const char* q : {"Zelmar_P3110DW_2-Network", "Zelmar_P3110DW_2-Network-001"}) run_command({"lpadmin", "-x", q});
+    EXPECT_NE(list.find("Zelmar_PZ3004DW_2-Network: socket://192.0.2.98"), std::string::npos) << list;
+    EXPECT_NE(list.find("Zelmar_PZ3004DW_2-Network-001: socket://192.0.2.53"), std::string::npos) << list;
+    for (const char* q : {"Zelmar_PZ3004DW_2-Network", "Zelmar_PZ3004DW_2-Network-001"}) run_command({"lpadmin", "-x", q});
 }
 
 TEST_F(QueueSetup, AModelWithoutDriverAndAMissingQueueFailWithTheirTexts) {
     AddDevice dev;
     QSignalSpy added(&dev, &AddDevice::printerAdded);
-    dev.addPrinter(QStringLiteral("Zelmar P3120DNW"), QStringLiteral("Zelmar P3120DNW"), QStringLiteral("192.0.2.51"), 1);
+    dev.addPrinter(QStringLiteral("Zelmar PZ3074DNW"), QStringLiteral("Zelmar PZ3074DNW"), QStringLiteral("192.0.2.51"), 1);
     QList<QVariant> r = waitFor(added);
     ASSERT_EQ(r.size(), 3);
     EXPECT_FALSE(r.at(0).toBool());
     const QString text = r.at(1).toString();
-    EXPECT_TRUE(text == QStringLiteral("Failed to find PPD for Zelmar P3120DNW.") ||
-                text == QStringLiteral("Zelmar P3120DNW's driver isn't installed."))
+    EXPECT_TRUE(text == QStringLiteral("Failed to find PPD for Zelmar PZ3074DNW.") ||
+                text == QStringLiteral("Zelmar PZ3074DNW's driver isn't installed."))
         << text.toStdString();
     EXPECT_EQ(r.at(2).toInt(), -1);
 
@@ -214,13 +214,13 @@ TEST(QueueSetupTools, MissingToolsAnswerInsteadOfLeavingThePageWaiting) {
     AddDevice dev;
     QSignalSpy added(&dev, &AddDevice::printerAdded);
     QSignalSpy deleted(&dev, &AddDevice::printerDeleted);
-    dev.addPrinter(QStringLiteral("Zelmar P3110DW"), QStringLiteral("Zelmar P3110DW"), QStringLiteral("192.0.2.52"), 1);
+    dev.addPrinter(QStringLiteral("Zelmar PZ3004DW"), QStringLiteral("Zelmar PZ3004DW"), QStringLiteral("192.0.2.52"), 1);
     dev.removePrinter(QStringLiteral("q"), QString(), 1, 0);
     QList<QVariant> a = waitFor(added), d = waitFor(deleted);
     qputenv("PATH", oldPath);
     ASSERT_EQ(a.size(), 3);
     EXPECT_FALSE(a.at(0).toBool());
-    EXPECT_EQ(a.at(1).toString(), QStringLiteral("Failed to find PPD for Zelmar P3110DW."));
+    EXPECT_EQ(a.at(1).toString(), QStringLiteral("Failed to find PPD for Zelmar PZ3004DW."));
     ASSERT_EQ(d.size(), 2);
     EXPECT_EQ(d.at(1).toString(), QStringLiteral("Failed to start process"));
 }
@@ -230,7 +230,7 @@ TEST(QueueSetupTools, ANewAddKillsTheRunningLpadminWhichReportsItsCrash) {
     // it is killed, later ones succeed at once.
     const std::string dir = make_temp_dir("pelk-fake-cups");
     const std::string mark = dir + "/lpadmin-started";
-    ASSERT_TRUE(write_file(dir + "/lpinfo", "#!/bin/sh\necho 'drv:0/sim.ppd en Zelmar Zelmar P3110DW'\n", 0755));
+    ASSERT_TRUE(write_file(dir + "/lpinfo", "#!/bin/sh\necho 'drv:0/sim.ppd en Zelmar Zelmar PZ3004DW'\n", 0755));
     ASSERT_TRUE(write_file(dir + "/lpstat", "#!/bin/sh\nexit 0\n", 0755));
     ASSERT_TRUE(write_file(dir + "/lpadmin",
                            "#!/bin/sh\n[ -e '" + mark + "' ] && exit 0\ntouch '" + mark + "'\nexec sleep 30\n", 0755));
@@ -239,7 +239,7 @@ TEST(QueueSetupTools, ANewAddKillsTheRunningLpadminWhichReportsItsCrash) {
     {
         AddDevice dev;
         QSignalSpy added(&dev, &AddDevice::printerAdded);
-        dev.addPrinter(QStringLiteral("Zelmar P3110DW"), QStringLiteral("Zelmar P3110DW"), QStringLiteral("192.0.2.60"), 1);
+        dev.addPrinter(QStringLiteral("Zelmar PZ3004DW"), QStringLiteral("Zelmar PZ3004DW"), QStringLiteral("192.0.2.60"), 1);
         QDeadlineTimer deadline(20000);
         while (!QFileInfo::exists(QString::fromStdString(mark)) && !deadline.hasExpired()) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
@@ -248,7 +248,7 @@ TEST(QueueSetupTools, ANewAddKillsTheRunningLpadminWhichReportsItsCrash) {
         ASSERT_TRUE(QFileInfo::exists(QString::fromStdString(mark))) << "the first lpadmin never started";
         EXPECT_EQ(added.count(), 0);
 
-        dev.addPrinter(QStringLiteral("Zelmar P3110DW"), QStringLiteral("Zelmar P3110DW"), QStringLiteral("192.0.2.61"), 1);
+        dev.addPrinter(QStringLiteral("Zelmar PZ3004DW"), QStringLiteral("Zelmar PZ3004DW"), QStringLiteral("192.0.2.61"), 1);
         QList<QVariant> killed = waitFor(added);
         ASSERT_EQ(killed.size(), 3);
         EXPECT_FALSE(killed.at(0).toBool());
@@ -259,7 +259,7 @@ TEST(QueueSetupTools, ANewAddKillsTheRunningLpadminWhichReportsItsCrash) {
         QList<QVariant> second = waitFor(added);
         ASSERT_EQ(second.size(), 3);
         EXPECT_TRUE(second.at(0).toBool()) << second.at(1).toString().toStdString();
-        EXPECT_EQ(second.at(1).toString(), QStringLiteral("Zelmar_P3110DW-Network"));
+        EXPECT_EQ(second.at(1).toString(), QStringLiteral("Zelmar_PZ3004DW-Network"));
     }
     qputenv("PATH", oldPath);
     remove_tree(dir);

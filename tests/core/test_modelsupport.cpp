@@ -150,15 +150,15 @@ TEST(ModelLookup, NameLookupsTakeTheFirstContainedRow) {
     };
     const Case cases[] = {
         {"", false, "", false, true},
-        {"Zelmar P3100DN", true, "Zelmar P3100DN", true, true},
-        {"Zelmar Zelmar P3100DN, 2.1", true, "Zelmar P3100DN", true, true},
-        {"Zelmar P3100DN_V1", true, "Zelmar P3100DN", true, true},
-        {"zelmar p3100dn", false, "zelmar p3100dn", false, true},
-        {"Zelmar P310", false, "Zelmar P310", false, true},
-        {"Zelmar M7500DNF", true, "Zelmar M7500DNF", true, true},
-        {"Zelmar Image P1010 v2", true, "Zelmar Image P1010", false, false},
-        {"YT P2*00 Series", true, "YT P2*00 Series", false, false},
-        {"YT P2100 Series", false, "YT P2100 Series", false, true},
+        {"Zelmar PZ2934DN", true, "Zelmar PZ2934DN", true, true},
+        {"Zelmar Zelmar PZ2934DN, 2.1", true, "Zelmar PZ2934DN", true, true},
+        {"Zelmar PZ2934DN_V1", true, "Zelmar PZ2934DN", true, true},
+        {"zelmar pz2934dn", false, "zelmar pz2934dn", false, true},
+        {"Zelmar PZ293", false, "Zelmar PZ293", false, true},
+        {"Zelmar MZ3734DNF", true, "Zelmar MZ3734DNF", true, true},
+        {"Zelmar Image PZ8304 v2", true, "Zelmar Image PZ8304", false, false},
+        {"YT PZ4*70 Series", true, "YT PZ4*70 Series", false, false},
+        {"YT PZ4170 Series", false, "YT PZ4170 Series", false, true},
         {"Zelmar Generic Driver", true, "Zelmar Generic Driver", false, true},
         {"Acme LaserThing", false, "Acme LaserThing", false, true},
     };
@@ -194,7 +194,7 @@ TEST(ModelMask, GetModelSerialForMakeAndModelIdsAndOid) {
     const ModelSupportEntry* early = nullptr;
     const ModelSupportEntry* late = nullptr;
     for (const ModelSupportEntry* r : rows())
-        if (!strcmp(r->modelName, "Zelmar M7500DNF")) (early ? late : early) = r;
+        if (!strcmp(r->modelName, "Zelmar MZ3734DNF")) (early ? late : early) = r;
     ASSERT_TRUE(early && late);
 
     struct Case {
@@ -206,31 +206,31 @@ TEST(ModelMask, GetModelSerialForMakeAndModelIdsAndOid) {
     };
     const Case cases[] = {
         {"Zelmar Generic Driver", 0, 0, {}, 5},
-        {"Zelmar M7120DNW", 0, 0, {}, 30},
+        {"Zelmar MZ1074DNW", 0, 0, {}, 30},
         {"Zelmar KC61W", 0, 0, {}, 136},
         {"Zelmar KC62DW", 0, 0, {}, 140},
         {"Zelmar KS61W", 0, 0, {}, 264},
-        {"YT YT M7110DN", 0, 0, {}, 22},
-        {"YT M7110DN", 0, 0, {}, 22},
-        {"Zelmar Zelmar P3110DW", 0, 0, {}, 13},
-        {"Zelmar P3110DW AirPrint", 0, 0, {}, 13},
-        {"Zelmar AirPrint P3110DW", 0, 0, {}, 45},
+        {"YT YT MZ1004DN", 0, 0, {}, 22},
+        {"YT MZ1004DN", 0, 0, {}, 22},
+        {"Zelmar Zelmar PZ3004DW", 0, 0, {}, 13},
+        {"Zelmar PZ3004DW AirPrint", 0, 0, {}, 13},
+        {"Zelmar AirPrint PZ3004DW", 0, 0, {}, 45},
         {"Zelmar R5 ADN", 0, 0, {}, 14},
         {"YT R5", kPartnerUsbVendorId, late->usbPid, {}, 14},
-        {"Corvane CV2100", 0, 0, {}, 14},
-        {"Zelmar M7200DNS", 0, 0, {}, 54},
-        {"Zelmar M7300DW Plus", 0, 0, {}, 46},
-        {"Zelmar M7100DW_V1", 0, 0, {}, 46},
-        {"Zelmar GM3160ADN", 0, 0, {}, 54},
-        {"Zelmar Image GM3130DN", 0, 0, {}, 22},
+        {"Corvane CVZ5934", 0, 0, {}, 14},
+        {"Zelmar MZ1634DNS", 0, 0, {}, 54},
+        {"Zelmar MZ2334DW Plus", 0, 0, {}, 46},
+        {"Zelmar MZ0934DW_V1", 0, 0, {}, 46},
+        {"Zelmar GMZ3354ADN", 0, 0, {}, 54},
+        {"Zelmar Image GMZ3144DN", 0, 0, {}, 22},
         // The feeder variant of the duplicated name, by ids or by OID alone.
-        {"Zelmar M7500DNF", late->usbVid, late->usbPid, {}, 86},
-        {"Zelmar M7500DNF", early->usbVid, early->usbPid, QString::fromLatin1(late->sysObjectID), 22},
-        {"Zelmar M7500DNF", 0, 0, QString::fromLatin1(late->sysObjectID), 86},
-        {"Zelmar M7500DNF", late->usbVid, 0, QString::fromLatin1(late->sysObjectID), 86},
-        {"Zelmar M7500DNF", 0x1234, 0x5678, QString::fromLatin1(late->sysObjectID), 22},
+        {"Zelmar MZ3734DNF", late->usbVid, late->usbPid, {}, 86},
+        {"Zelmar MZ3734DNF", early->usbVid, early->usbPid, QString::fromLatin1(late->sysObjectID), 22},
+        {"Zelmar MZ3734DNF", 0, 0, QString::fromLatin1(late->sysObjectID), 86},
+        {"Zelmar MZ3734DNF", late->usbVid, 0, QString::fromLatin1(late->sysObjectID), 86},
+        {"Zelmar MZ3734DNF", 0x1234, 0x5678, QString::fromLatin1(late->sysObjectID), 22},
         // A feeder device never gets the ADF bit as well.
-        {"Zelmar M7500DNF A", late->usbVid, late->usbPid, {}, 86},
+        {"Zelmar MZ3734DNF A", late->usbVid, late->usbPid, {}, 86},
     };
     for (const Case& c : cases) {
         Printer_struct p;

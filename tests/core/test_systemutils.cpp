@@ -63,7 +63,7 @@ TEST_F(PrintSystem, PrinterIsPrintingOnlyWhileTheQueueHoldsAJob) {
 }
 
 TEST_F(PrintSystem, ExistSysPrinterListFindsASupportedUsbQueueBySerial) {
-    addQueue("zel_usb", "usb://Zelmar/M7100DW?serial=SN1234&interface=1");
+    addQueue("zel_usb", "usb://Zelmar/MZ0934DW?serial=SN1234&interface=1");
     addQueue("acme_usb", "usb://Acme/Laser?serial=SN9999");
     addQueue("zel_net", "socket://192.0.2.5?serial=SN5555");
     PlatformInfo info;
@@ -182,10 +182,10 @@ TEST(DiskSpace, FreeSpaceTestsOfKnownAndUnknownFileSystems) {
 }
 
 TEST(DeviceRecord, JsonCarriesTheEightFields) {
-    const DeviceInfo usb(QStringLiteral("Zelmar M7100DW"), QStringLiteral("usb://Zelmar/M7100DW?serial=S"), 0,
+    const DeviceInfo usb(QStringLiteral("Zelmar MZ0934DW"), QStringLiteral("usb://Zelmar/MZ0934DW?serial=S"), 0,
                          QStringLiteral("S"), QString(), 0x2F5D, 0x0306, QString());
-    const DeviceInfo net(QStringLiteral("Zelmar P3110DW"), QStringLiteral("fe80::1"), 2, QString(),
-                         QStringLiteral("Zelmar P3110DW._pdl-datastream._tcp"), 0, 0, QString());
+    const DeviceInfo net(QStringLiteral("Zelmar PZ3004DW"), QStringLiteral("fe80::1"), 2, QString(),
+                         QStringLiteral("Zelmar PZ3004DW._pdl-datastream._tcp"), 0, 0, QString());
     const QJsonObject u = usb.toJsonObject(), n = net.toJsonObject();
     EXPECT_EQ(u.keys().size(), 8);
     EXPECT_EQ(u.value("vid").toInt(), 0x2F5D);
@@ -194,7 +194,7 @@ TEST(DeviceRecord, JsonCarriesTheEightFields) {
     EXPECT_TRUE(n.value("vid").isDouble());
     EXPECT_EQ(n.value("vid").toInt(), 0);
     EXPECT_EQ(n.value("pid").toInt(), 0);
-    EXPECT_EQ(n.value("serviceName").toString(), QStringLiteral("Zelmar P3110DW._pdl-datastream._tcp"));
+    EXPECT_EQ(n.value("serviceName").toString(), QStringLiteral("Zelmar PZ3004DW._pdl-datastream._tcp"));
     EXPECT_EQ(n.value("mibOid").toString(), QString());
 }
 
