@@ -48,6 +48,30 @@ unsigned dots(const std::vector<uint8_t>& bits)
     return n;
 }
 
+struct MapCase {
+    const char* name;
+    const uint8_t* map;
+    uint8_t pad;
+};
+
+// One screen of each kind: its halftone of `page` must equal the plain rule, under every map.
+template <size_t N>
+void expectEveryScreenFollowsItsRule(const std::vector<uint8_t>& page, unsigned W, unsigned H, const MapCase (&maps)[N])
+{
+    const struct {
+        int throughput, xdpi;
+    } models[] = {{26, 600}, {33, 600}, {35, 600}, {40, 1200}};
+    for (const auto& model : models) {
+        const HalftoneScreen s = selectScreen(model.throughput, model.xdpi);
+        for (const MapCase& m : maps) {
+            unsigned w = 0;
+            const auto got = halftone(page, W, H, m.map, m.pad, s, &w);
+            ASSERT_EQ(got, referenceHalftone(page, W, H, w, m.map, m.pad, s))
+                << s.name << ", map " << m.name << ", width " << W;
+        }
+    }
+}
+
 }  // namespace
 
 TEST(SelectScreen, ThroughputAndResolutionChooseTheScreenAndItsRule)
@@ -87,15 +111,8 @@ TEST(HalftonePage, EveryBitFollowsTheScreenRuleForEveryScreenMapAndWidth)
         both[v] = static_cast<uint8_t>(preload_1200[255 - (v >> 1)]);
         falling[v] = static_cast<uint8_t>(v * 37 % 256);  // not monotone: no folding possible
     }
-    struct MapCase {
-        const char* name;
-        const uint8_t* map;
-        uint8_t pad;
-    } maps[] = {{"none", nullptr, 0}, {"toner save", tonerSave, 0}, {"preload", preload, 255},
+    const MapCase maps[] = {{"none", nullptr, 0}, {"toner save", tonerSave, 0}, {"preload", preload, 255},
                 {"toner save and preload", both, 255}, {"a map that is not monotone", falling, 0}};
-    const struct {
-        int throughput, xdpi;
-    } models[] = {{26, 600}, {33, 600}, {35, 600}, {40, 1200}};
     const unsigned widths[] = {1, 15, 16, 17, 63, 64, 65, 100, 130};
     std::mt19937 rng(7);
     for (unsigned W : widths) {
@@ -103,15 +120,8 @@ TEST(HalftonePage, EveryBitFollowsTheScreenRuleForEveryScreenMapAndWidth)
         std::vector<uint8_t> page(W * H);
         for (auto& p : page)
             p = static_cast<uint8_t>(rng());
-        for (const auto& model : models) {
-            const HalftoneScreen s = selectScreen(model.throughput, model.xdpi);
-            for (const MapCase& m : maps) {
-                unsigned w = 0;
-                const auto got = halftone(page, W, H, m.map, m.pad, s, &w);
-                ASSERT_EQ(got, referenceHalftone(page, W, H, w, m.map, m.pad, s))
-                    << s.name << ", map " << m.name << ", width " << W;
-            }
-        }
+        expectEveryScreenFollowsItsRule(page, W, H, maps);
+        if (::testing::Test::HasFatalFailure()) return;
     }
 }
 
@@ -124,15 +134,8 @@ TEST(HalftonePage, WhiteLinesAndLinesWithOneMarkFollowTheScreenRule)
         preload[v] = static_cast<uint8_t>(preload_1200[255 - v]);
         falling[v] = static_cast<uint8_t>(255 - v * 37 % 256);  // not monotone, and 0 maps to black
     }
-    struct MapCase {
-        const char* name;
-        const uint8_t* map;
-        uint8_t pad;
-    } maps[] = {{"none", nullptr, 0}, {"toner save", tonerSave, 0}, {"preload", preload, 255},
+    const MapCase maps[] = {{"none", nullptr, 0}, {"toner save", tonerSave, 0}, {"preload", preload, 255},
                 {"a map that is not monotone", falling, 0}};
-    const struct {
-        int throughput, xdpi;
-    } models[] = {{26, 600}, {33, 600}, {35, 600}, {40, 1200}};
     const unsigned widths[] = {15, 16, 17, 63, 64, 65, 100, 130, 200, 4761};
     for (unsigned W : widths) {
         // Line y: white when y % 5 == 0, else one mark (value 1 or 200) at the
@@ -145,15 +148,8 @@ TEST(HalftonePage, WhiteLinesAndLinesWithOneMarkFollowTheScreenRule)
             if (y % 5 != 0)
                 page[static_cast<size_t>(y) * W + at[y % 5]] = y % 2 ? 1 : 200;
         }
-        for (const auto& model : models) {
-            const HalftoneScreen s = selectScreen(model.throughput, model.xdpi);
-            for (const MapCase& m : maps) {
-                unsigned w = 0;
-                const auto got = halftone(page, W, H, m.map, m.pad, s, &w);
-                ASSERT_EQ(got, referenceHalftone(page, W, H, w, m.map, m.pad, s))
-                    << s.name << ", map " << m.name << ", width " << W;
-            }
-        }
+        expectEveryScreenFollowsItsRule(page, W, H, maps);
+        if (::testing::Test::HasFatalFailure()) return;
     }
 }
 
