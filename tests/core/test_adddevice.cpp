@@ -23,25 +23,25 @@ namespace {
 
 std::unique_ptr<CupsdFixture> g_cupsd;
 std::string g_why;
+bool g_failed = false;  // cupsd could run here but did not start: a failure, not a skip
 
 class QueueSetup : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         if (!CupsdFixture::available(&g_why)) return;
         g_cupsd = std::make_unique<CupsdFixture>();
-        if (!g_cupsd->start(&g_why)) {
-            g_cupsd.reset();
-            return;
-        }
-        // A driver program that lists one PPD for one supported model.
-        const std::string driver =
-            "#!/bin/sh\n"
-            "case \"$1\" in\n"
-            "list) echo '\"zelmarsim:0/p3110.ppd\" en \"Zelmar\" \"Zelmar PZ3004DW\" \"MFG:Zelmar;MDL:PZ3004DW;\"' ;;\n"
-            "cat) exec cat '" + source_path("tests/core/data/zelmar-sim.ppd") + "' ;;\n"
-            "esac\n";
-        if (!write_file(g_cupsd->serverBin() + "/driver/zelmarsim", driver, 0755)) {
-            g_why = "cannot write the driver program";
+        // A driver program that lists one PPD for one supported model; the PPD
+        // is a copy that cups-driverd, running as lp, can read.
+        const std::string ppd = g_cupsd->stage(source_path("tests/core/data/zelmar-sim.ppd"));
+        g_cupsd->addDriver("zelmarsim",
+                           "#!/bin/sh\n"
+                           "case \"$1\" in\n"
+                           "list) echo '\"zelmarsim:0/p3110.ppd\" en \"Zelmar\" \"Zelmar PZ3004DW\" \"MFG:Zelmar;MDL:PZ3004DW;\"' ;;\n"
+                           "cat) exec cat '" + ppd + "' ;;\n"
+                           "esac\n");
+        if (ppd.empty() || !g_cupsd->start(&g_why)) {
+            if (ppd.empty()) g_why = "cannot stage the PPD";
+            g_failed = true;
             g_cupsd.reset();
         }
     }
@@ -50,6 +50,7 @@ protected:
         g_cupsd.reset();
     }
     void SetUp() override {
+        ASSERT_FALSE(g_failed) << g_why;
         if (!g_cupsd) GTEST_SKIP() << g_why;
         AddDevice::setQueuesChangedHook([this] { ++queuesChanged_; });
     }

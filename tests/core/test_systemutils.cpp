@@ -21,6 +21,7 @@ namespace {
 
 std::unique_ptr<CupsdFixture> g_cupsd;
 std::string g_cupsdWhy;
+bool g_cupsdFailed = false;  // cupsd could run here but did not start
 
 // One scheduler for the whole program: starting cupsd is the costly part.
 class PrintSystem : public ::testing::Test {
@@ -28,13 +29,17 @@ protected:
     static void SetUpTestSuite() {
         if (!CupsdFixture::available(&g_cupsdWhy)) return;
         g_cupsd = std::make_unique<CupsdFixture>();
-        if (!g_cupsd->start(&g_cupsdWhy)) g_cupsd.reset();
+        if (!g_cupsd->start(&g_cupsdWhy)) {
+            g_cupsdFailed = true;
+            g_cupsd.reset();
+        }
     }
     static void TearDownTestSuite() {
         if (g_cupsd) g_cupsd->stop();
         g_cupsd.reset();
     }
     void SetUp() override {
+        ASSERT_FALSE(g_cupsdFailed) << "cupsd did not start: " << g_cupsdWhy;
         if (!g_cupsd) GTEST_SKIP() << g_cupsdWhy;
     }
     static void addQueue(const std::string& name, const std::string& uri) {

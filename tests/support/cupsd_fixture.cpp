@@ -8,7 +8,9 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
+#include <grp.h>
 #include <pwd.h>
 #include <sstream>
 #include <sys/socket.h>
@@ -53,9 +55,139 @@ void chown_lp(const std::string& path) {
     }
 }
 
+// access() of each path as lp, in a child that takes lp's ids the way cupsd
+// does for its children (group lp only). 0 or the errno per path; false when
+// the child could not become lp.
+bool access_as_lp(const std::vector<std::pair<std::string, int>>& paths, std::vector<int>* results, std::string* error) {
+    const passwd* pw = ::getpwnam("lp");
+    if (!pw) {
+        *error = "there is no user lp";
+        return false;
+    }
+    const uid_t uid = pw->pw_uid;
+    const gid_t gid = pw->pw_gid;
+    // Everything the child touches is ready before fork: it only makes system calls.
+    std::vector<const char*> names;
+    std::vector<int> modes;
+    for (const auto& [path, mode] : paths) {
+        names.push_back(path.c_str());
+        modes.push_back(mode == 0 ? F_OK : mode);
+    }
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) {
+        *error = std::string("pipe: ") + std::strerror(errno);
+        return false;
+    }
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(fds[0]);
+        if (::setgroups(1, &gid) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0) _exit(2);
+        for (size_t i = 0; i < names.size(); ++i) {
+            int e = ::access(names[i], modes[i]) == 0 ? 0 : errno;
+            if (::write(fds[1], &e, sizeof e) != ssize_t(sizeof e)) _exit(3);
+        }
+        _exit(0);
+    }
+    ::close(fds[1]);
+    if (pid < 0) {
+        ::close(fds[0]);
+        *error = std::string("fork: ") + std::strerror(errno);
+        return false;
+    }
+    results->clear();
+    int e = 0;
+    size_t got = 0;
+    for (;;) {
+        ssize_t n = ::read(fds[0], reinterpret_cast<char*>(&e) + got, sizeof e - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += size_t(n);
+        if (got == sizeof e) {
+            results->push_back(e);
+            got = 0;
+        }
+    }
+    ::close(fds[0]);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (results->size() != paths.size()) {
+        *error = "the child that tries paths as lp could not become lp";
+        return false;
+    }
+    return true;
+}
+
+std::string mode_text(int mode) {
+    std::string t;
+    if (mode & R_OK) t += "read ";
+    if (mode & W_OK) t += "write ";
+    if (mode & X_OK) t += "search/run ";
+    if (t.empty()) return "any";
+    t.pop_back();
+    return t;
+}
+
+// The folders a path goes through: /a, /a/b for /a/b/c.
+std::vector<std::string> folders_of(const std::string& path) {
+    std::vector<std::string> out;
+    for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1))
+        out.push_back(path.substr(0, slash));
+    return out;
+}
+
+std::string make_root() {
+    std::string base = "/tmp";
+    const char* tmp = std::getenv("TMPDIR");
+    if (tmp && *tmp && tmp[0] == '/' &&
+        (::geteuid() != 0 || CupsdFixture::unreachableForLp({{tmp, X_OK}}).empty()))
+        base = tmp;
+    std::string tmpl = base + "/pelk-cupsd-XXXXXX";
+    std::vector<char> buf(tmpl.begin(), tmpl.end());
+    buf.push_back('\0');
+    if (!::mkdtemp(buf.data())) return {};
+    std::string root(buf.data());
+    ::chmod(root.c_str(), 0755);
+    ::mkdir((root + "/files").c_str(), 0755);
+    return root;
+}
+
 }  // namespace
 
-CupsdFixture::CupsdFixture() = default;
+CupsdFixture::CupsdFixture() : root_(make_root()) {}
+
+std::string CupsdFixture::unreachableForLp(const std::vector<std::pair<std::string, int>>& paths) {
+    std::vector<int> res;
+    std::string err;
+    if (!access_as_lp(paths, &res, &err)) return "cannot try paths as lp: " + err + "\n";
+    std::string out;
+    for (size_t i = 0; i < paths.size(); ++i) {
+        if (res[i] == 0) continue;
+        const std::string& path = paths[i].first;
+        std::string why = std::string(std::strerror(res[i])) + " (" + mode_text(paths[i].second) + ")";
+        if (res[i] == EACCES) {
+            // Name the first folder on the way, its own or its link target's, that lp cannot enter.
+            std::vector<std::string> folders = folders_of(path);
+            std::error_code ec;
+            std::string real = std::filesystem::canonical(path, ec).string();
+            if (!ec && real != path)
+                for (const auto& f : folders_of(real)) folders.push_back(f);
+            std::vector<std::pair<std::string, int>> probes;
+            for (const auto& f : folders) probes.emplace_back(f, X_OK);
+            std::vector<int> fres;
+            if (access_as_lp(probes, &fres, &err)) {
+                for (size_t k = 0; k < probes.size(); ++k) {
+                    if (fres[k] != 0) {
+                        why = "lp cannot enter the folder " + probes[k].first + " (" + std::strerror(fres[k]) + ")";
+                        break;
+                    }
+                }
+            }
+        }
+        out += path + ": not reachable for lp: " + why + "\n";
+    }
+    return out;
+}
 
 CupsdFixture::~CupsdFixture() {
     stop();
@@ -78,9 +210,50 @@ void CupsdFixture::addBackend(const std::string& name, const std::string& script
     backends_.emplace_back(name, scriptText);
 }
 
-void CupsdFixture::addFilterLink(const std::string& name, const std::string& target) {
-    filters_.emplace_back(name, target);
+void CupsdFixture::addDriver(const std::string& name, const std::string& scriptText) {
+    drivers_.emplace_back(name, scriptText);
 }
+
+void CupsdFixture::addFilter(const std::string& name, const std::string& program) {
+    filters_.emplace_back(name, program);
+}
+
+std::string CupsdFixture::stage(const std::string& source, const std::string& name) {
+    namespace fs = std::filesystem;
+    if (root_.empty()) return {};
+    const std::string leaf = name.empty() ? fs::path(source).filename().string() : name;
+    if (leaf.empty() || leaf.find('/') != std::string::npos || leaf == "." || leaf == "..") return {};
+    const std::string dst = root_ + "/files/" + leaf;
+    std::error_code ec;
+    fs::remove_all(dst, ec);
+    const bool folder = fs::is_directory(source, ec);
+    fs::copy(source, dst, fs::copy_options::recursive, ec);
+    if (ec) return {};
+    // The copy's modes open it to lp whatever the source's were.
+    auto open_up = [](const fs::path& p) {
+        std::error_code e;
+        const auto st = fs::status(p, e);
+        const bool exec = (st.permissions() & fs::perms::owner_exec) != fs::perms::none;
+        ::chmod(p.c_str(), fs::is_directory(st) || exec ? 0755 : 0644);
+    };
+    open_up(dst);
+    if (folder)
+        for (const auto& entry : fs::recursive_directory_iterator(dst, ec)) open_up(entry.path());
+    handed_.emplace_back(dst, folder ? R_OK | X_OK : R_OK);
+    return dst;
+}
+
+std::string CupsdFixture::makeFolder(const std::string& name, unsigned mode) {
+    if (root_.empty() || name.empty() || name.find("..") != std::string::npos) return {};
+    const std::string dir = root_ + "/files/" + name;
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (ec || ::chmod(dir.c_str(), mode_t(mode)) != 0) return {};
+    handed_.emplace_back(dir, (mode & 0002) ? X_OK | W_OK : X_OK);
+    return dir;
+}
+
+void CupsdFixture::requireForLp(const std::string& path, int mode) { handed_.emplace_back(path, mode); }
 
 void CupsdFixture::addConfLine(const std::string& line) { confLines_.push_back(line); }
 
@@ -98,10 +271,7 @@ bool CupsdFixture::start(std::string* error, int timeoutMs) {
     };
     std::string why;
     if (!available(&why)) return fail(why);
-    if (root_.empty()) root_ = make_temp_dir("pelk-cupsd");
     if (root_.empty()) return fail("cannot make a temporary folder");
-    // Filters and backends run as lp and must reach their files.
-    ::chmod(root_.c_str(), 0755);
     for (const char* sub : {"spool", "spool/tmp", "cache", "log", "run", "conf", "conf/ppd", "bin"})
         ::mkdir((root_ + "/" + sub).c_str(), 0755);
     for (const char* sub : kBinSubdirs) {
@@ -114,13 +284,34 @@ bool CupsdFixture::start(std::string* error, int timeoutMs) {
         ::unlink(p.c_str());
         if (!write_file(p, text, 0755)) return fail("cannot write backend " + name);
     }
-    for (const auto& [name, target] : filters_) {
+    for (const auto& [name, text] : drivers_) {
+        std::string p = serverBin() + "/driver/" + name;
+        ::unlink(p.c_str());
+        if (!write_file(p, text, 0755)) return fail("cannot write driver " + name);
+    }
+    // A copy, not a link: the program may sit in a build folder lp cannot enter.
+    for (const auto& [name, program] : filters_) {
         std::string p = serverBin() + "/filter/" + name;
         ::unlink(p.c_str());
-        if (::symlink(target.c_str(), p.c_str()) != 0) return fail("cannot link filter " + name);
+        std::error_code ec;
+        std::filesystem::copy_file(program, p, ec);
+        if (ec) return fail("cannot copy filter " + name + " from " + program + ": " + ec.message());
+        ::chmod(p.c_str(), 0755);
     }
     for (const char* sub : {"spool", "spool/tmp", "cache", "log", "run"}) chown_lp(root_ + "/" + sub);
     ::chmod((root_ + "/spool").c_str(), 0710);
+
+    // Before cupsd starts: a file lp cannot reach would only show as a job
+    // that never ends or a driver that fails without a word.
+    std::vector<std::pair<std::string, int>> handed = {{root_, X_OK}, {root_ + "/files", X_OK}};
+    for (const char* sub : {"spool/tmp", "cache", "log", "run"}) handed.emplace_back(root_ + "/" + sub, W_OK | X_OK);
+    for (const char* sub : kBinSubdirs) handed.emplace_back(serverBin() + "/" + sub, R_OK | X_OK);
+    for (const auto& b : backends_) handed.emplace_back(serverBin() + "/backend/" + b.first, R_OK | X_OK);
+    for (const auto& d : drivers_) handed.emplace_back(serverBin() + "/driver/" + d.first, R_OK | X_OK);
+    for (const auto& f : filters_) handed.emplace_back(serverBin() + "/filter/" + f.first, R_OK | X_OK);
+    handed.insert(handed.end(), handed_.begin(), handed_.end());
+    const std::string unreachable = unreachableForLp(handed);
+    if (!unreachable.empty()) return fail("cupsd would run its children as lp, which cannot reach what they need:\n" + unreachable);
 
     std::ostringstream conf;
     conf << "Listen " << socketPath() << "\n"

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
@@ -112,7 +113,17 @@ CommandResult run_command(const std::vector<std::string>& argv, const CommandOpt
     return r;
 }
 
-std::string bin_path(const std::string& name) { return std::string(PELK_TEST_BIN_DIR) + "/" + name; }
-std::string source_path(const std::string& relative) { return std::string(PELK_SOURCE_DIR) + "/" + relative; }
+namespace {
+// The build's own folders, unless the environment names a copy of them.
+std::string folder(const char* variable, const char* built) {
+    const char* v = std::getenv(variable);
+    return v && *v ? v : built;
+}
+}  // namespace
+
+std::string bin_path(const std::string& name) { return folder("PELK_TEST_BIN_DIR", PELK_TEST_BIN_DIR) + "/" + name; }
+std::string source_path(const std::string& relative) {
+    return folder("PELK_TEST_SOURCE_DIR", PELK_SOURCE_DIR) + "/" + relative;
+}
 
 }  // namespace testsupport

@@ -24,9 +24,10 @@ struct CommandOptions {
 
 CommandResult run_command(const std::vector<std::string>& argv, const CommandOptions& options = {});
 
-// Path of a program in the build's bin folder (set at compile time), e.g. bin_path("rastertozelmar").
+// Path of a program in the build's bin folder (set at compile time, or
+// $PELK_TEST_BIN_DIR for a copy of it), e.g. bin_path("rastertozelmar").
 std::string bin_path(const std::string& name);
-// Path inside the source tree, e.g. source_path("tests/filter/data").
+// Path inside the source tree (or $PELK_TEST_SOURCE_DIR), e.g. source_path("tests/filter/data").
 std::string source_path(const std::string& relative);
 
 }  // namespace testsupport

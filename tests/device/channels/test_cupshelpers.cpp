@@ -84,7 +84,7 @@ protected:
         cupsd = new CupsdFixture;
         cupsd->addBackend("sleepy", kBackend);
         if (!cupsd->start(&why)) {
-            skip = "cupsd did not start: " + why;
+            fail = "cupsd did not start: " + why;
             return;
         }
         cupsSetServer(nullptr);  // take CUPS_SERVER as the fixture set it
@@ -96,6 +96,7 @@ protected:
     }
     void SetUp() override
     {
+        ASSERT_TRUE(fail.empty()) << fail;
         if (!skip.empty())
             GTEST_SKIP() << skip;
         fakeusb::reset();
@@ -116,11 +117,11 @@ protected:
         ASSERT_TRUE(processing) << cupsd->readErrorLog();
     }
     static CupsdFixture* cupsd;
-    static std::string skip;
+    static std::string skip, fail;
 };
 
 CupsdFixture* CupsHelpers::cupsd = nullptr;
-std::string CupsHelpers::skip;
+std::string CupsHelpers::skip, CupsHelpers::fail;
 
 // The tests of this program share one cupsd and run in this order.
 TEST_F(CupsHelpers, NoQueuesIsAnEmptyListNotAFailure)

@@ -54,11 +54,15 @@ protected:
             skip_ = filterPath() + " is not built";
             return;
         }
-        work_ = testsupport::make_temp_dir("filter-cupsd");
-        ::chmod(work_.c_str(), 0755);  // filters and backends run as lp
-        capture_ = work_ + "/capture";
-        ::mkdir(capture_.c_str(), 0777);
-        ::chmod(capture_.c_str(), 0777);
+        // Filters and backends run as lp: what they read or write lives in the
+        // fixture's own folder, whatever the mode of the checkout's folders.
+        cupsd_ = new CupsdFixture;
+        work_ = cupsd_->makeFolder("work");
+        capture_ = cupsd_->makeFolder("work/capture", 0777);
+        if (work_.empty() || capture_.empty()) {
+            fail_ = "cannot make the work folders";
+            return;
+        }
         gate_ = work_ + "/gate.fifo";
         ::mkfifo(gate_.c_str(), 0644);
 
@@ -72,11 +76,11 @@ protected:
                                 "exec cat '" + gate_ + "'\n",
                                 0755);
 
-        cupsd_ = new CupsdFixture;
+        cupsd_->requireForLp(gate_, R_OK);
         cupsd_->addBackend("capture", captureBackend(capture_, "capture"));
         cupsd_->addBackend("usb", captureBackend(capture_, "usb"));
-        cupsd_->addFilterLink("rastertozelmar", filterPath());
-        cupsd_->addFilterLink("zgate", gateScript_);
+        cupsd_->addFilter("rastertozelmar", filterPath());
+        cupsd_->addFilter("zgate", gateScript_);
         cupsd_->addConfLine("JobKillDelay 60");
         cupsd_->addConfFile("zgate.types", "application/x-zgate string(0,ZGATE)\n");
         cupsd_->addConfFile("zgate.convs", "application/x-zgate application/vnd.cups-raster 0 zgate\n");
@@ -100,9 +104,8 @@ protected:
     }
 
     static void TearDownTestSuite() {
-        delete cupsd_;
+        delete cupsd_;  // its folder, work_ with it
         cupsd_ = nullptr;
-        testsupport::remove_tree(work_);
     }
 
     void SetUp() override {
