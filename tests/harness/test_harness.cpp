@@ -146,14 +146,17 @@ TEST_F(CupsdFixtureForLp, AnUnreachableFileFailsTheStartAtOnceAndIsNamed) {
     ASSERT_TRUE(write_file(open + "/plain", "x\n", 0644));
     ASSERT_TRUE(write_file(open + "/fine.ppd", "x\n", 0644));
     ASSERT_EQ(::symlink((closed_ + "/inside.ppd").c_str(), (open + "/link.ppd").c_str()), 0);
+    // A folder reason names the first closed folder on the way: closed_ or,
+    // when $TMPDIR is closed too, one of its parents.
+    const std::string closedFolder = "lp cannot enter the folder ";
     struct Case {
         std::string path;
         int mode;
         std::string reason;
     };
     const Case cases[] = {
-        {closed_ + "/inside.ppd", R_OK, "lp cannot enter the folder " + closed_ + " (Permission denied)"},
-        {open + "/link.ppd", R_OK, "lp cannot enter the folder " + closed_ + " (Permission denied)"},
+        {closed_ + "/inside.ppd", R_OK, closedFolder},
+        {open + "/link.ppd", R_OK, closedFolder},
         {open + "/private.ppd", R_OK, "Permission denied (read)"},
         {open + "/plain", W_OK, "Permission denied (write)"},
         {open + "/missing.ppd", R_OK, "No such file or directory (read)"},
@@ -165,7 +168,15 @@ TEST_F(CupsdFixtureForLp, AnUnreachableFileFailsTheStartAtOnceAndIsNamed) {
         std::string why;
         // A long start time-out: the refusal must come before it, without cupsd.
         EXPECT_FALSE(cupsd.start(&why, 600000)) << c.path;
-        EXPECT_NE(why.find(c.path + ": not reachable for lp: " + c.reason), std::string::npos) << why;
+        const std::string named = c.path + ": not reachable for lp: " + c.reason;
+        const size_t at = why.find(named);
+        ASSERT_NE(at, std::string::npos) << why;
+        if (c.reason == closedFolder) {
+            const size_t from = at + named.size(), to = why.find(" (Permission denied)\n", from);
+            ASSERT_NE(to, std::string::npos) << why;
+            const std::string folder = why.substr(from, to - from);
+            EXPECT_TRUE(folder.size() > 1 && (closed_ + "/").rfind(folder + "/", 0) == 0) << why;
+        }
         EXPECT_EQ(why.find(open + "/fine.ppd"), std::string::npos) << why;
         EXPECT_FALSE(cupsd.running());
         EXPECT_NE(::access(cupsd.errorLog().c_str(), F_OK), 0) << "cupsd was never started";
