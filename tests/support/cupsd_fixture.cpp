@@ -71,7 +71,7 @@ bool access_as_lp(const std::vector<std::pair<std::string, int>>& paths, std::ve
     std::vector<int> modes;
     for (const auto& [path, mode] : paths) {
         names.push_back(path.c_str());
-        modes.push_back(mode == 0 ? F_OK : mode);
+        modes.push_back(mode);
     }
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) {
