@@ -101,9 +101,9 @@ QSet<QString> USBMonitor::connectedSerialsCopy() const
 
 void USBMonitor::run()
 {
-    if (running.load())
+    // A cleanup() that came before the thread got here has the last word.
+    if (running.load() || stop.raised())
         return;
-    stop.clear();
     running.store(true);
     setupUdevNotification();
     armed.store(false);
