@@ -7,6 +7,7 @@
 #include "devsim_status.h"
 #include "fakeusb.h"
 
+#include "app/appsettingsmanager.h"
 #include "app/modelsupport.h"
 #include "device/usbio.h"
 #include "discovery/snmp.h"
@@ -252,6 +253,29 @@ TEST_F(StatusReaderUsb, AResultForAPrinterSwitchedAwayMidReadIsDropped)
     EXPECT_EQ(updates.count(), 0);
     reader.stopAsync();
     EXPECT_TRUE(reader.wait(20000));
+}
+
+namespace {
+QStringList gWarnings;
+void keepWarnings(QtMsgType type, const QMessageLogContext&, const QString& text)
+{
+    if (type >= QtWarningMsg)
+        gWarnings << text;
+}
+}  // namespace
+
+TEST(StatusReaderSettings, APrinterWithoutStoredSnmpSettingsReadsWithoutADeciphermentWarning)
+{
+    // Every network reading asks for the printer's SNMP settings; an unknown
+    // printer must not leave a failed decipherment in the log each time.
+    gWarnings.clear();
+    QtMessageHandler old = qInstallMessageHandler(keepWarnings);
+    const QVariantMap m = AppSettingsManager::instance()->snmpConfigForPrinter(QStringLiteral("127.0.10.250"));
+    qInstallMessageHandler(old);
+    EXPECT_EQ(m.value(QStringLiteral("snmpVersion")).toInt(), 0);
+    EXPECT_EQ(AppSettingsManager::instance()->communityNameForPrinter(QStringLiteral("127.0.10.250")),
+              QStringLiteral("public"));
+    EXPECT_TRUE(gWarnings.isEmpty()) << gWarnings.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST(StatusReaderList, QueueNamesAreKeysAndTheCurrentPrinterRulesHold)
