@@ -473,3 +473,26 @@ TEST_F(StatusReaderNet, TheDestructorStopsAReaderInTheMiddleOfARead)
     reader.reset();  // returns only once the thread has ended
     SUCCEED();
 }
+
+TEST_F(StatusReaderNet, AStopEndsAnSnmpV3ExchangeThatWouldTimeOutInMinutes)
+{
+    // Stored settings make this printer an SNMPv3 one; the silent agent never answers the discovery.
+    AppSettingsManager::instance()->updateSnmpConfigForPrinter(QString::fromStdString(address), 1, QString(), 0,
+                                                               QStringLiteral("reader"), QString(), QString());
+    SnmpClientTimings t = snmpClientTimings();
+    t.v3TimeoutMs = 10 * 60 * 1000;
+    t.v3Retries = 3;
+    t.v3DiscoverPauseMs = 10 * 60 * 1000;
+    setSnmpClientTimings(t);
+    agent->setSilent(true);
+    ProbeReader reader;
+    reader.setPollIntervalMs(20);
+    reader.setPrinters({netPrinter(QStringLiteral("q_v3"), address)});
+    reader.set_current_printer(QStringLiteral("q_v3"));
+    reader.start();
+    ASSERT_TRUE(waitUntil([&] { return agent->requestsSeen() >= 1; })) << "the discovery is under way";
+    reader.stopAsync();
+    EXPECT_TRUE(reader.wait(30000)) << "the v3 wait ended with the stop";
+    EXPECT_EQ(reader.steps, 1);
+    AppSettingsManager::instance()->removeSnmpConfigForPrinter(QString::fromStdString(address));
+}
