@@ -19,6 +19,8 @@ packages=(
   dbus dbus-x11 fonts-dejavu-core
   # test fixtures: runuser tries paths as lp, the user cupsd runs its children as
   util-linux
+  # USB hot-plug monitor: udev arrivals, and umockdev to feed them in tests
+  libudev-dev umockdev libumockdev-dev
 )
 
 missing=()

@@ -4,6 +4,7 @@
 #include "app/logtofile.h"
 #include "app/platforminfo.h"
 #include "app/singleapplicationhelper.h"
+#include "device/usbmonitor.h"
 #include "discovery/adddevice.h"
 #include "qml/qmlresources.h"
 #include "scan/filesaver.h"
@@ -43,6 +44,20 @@ void grabWindowWhenShown(QQmlApplicationEngine& engine, const QString& pngPath) 
             QCoreApplication::exit(ok ? 0 : 3);
         });
     });
+}
+
+// Quit handler of the USB hot-plug monitor: cut its wait short, give the thread
+// a bounded time to end (UsbMonitor/quitWaitMs), then delete it. A thread still
+// running then is logged and left to end with the process, never deleted.
+void stopUsbMonitor(QQmlApplicationEngine& engine, USBMonitor* monitor) {
+    monitor->cleanup();
+    if (!monitor->wait(static_cast<unsigned long>(USBMonitor::quitWaitMsFromSettings()))) {
+        tqlog("USB monitor thread still running at quit; left to end with the process\n");
+        return;
+    }
+    monitor->quit();
+    engine.rootContext()->setContextProperty(QStringLiteral("usbMonitor"), QVariant());
+    delete monitor;
 }
 
 }  // namespace
@@ -129,6 +144,12 @@ int main(int argc, char* argv[]) {
     auto* imgProcess = new ImageProcess;
     engine.rootContext()->setContextProperty(QStringLiteral("ImgProcess"), imgProcess);
     engine.addImageProvider(QStringLiteral("EditImage"), imgProcess->imageProvider());
+
+    // 20-21. USB hot-plug monitor: the main window starts its thread, the quit handler ends it.
+    auto* usbMonitor = new USBMonitor;
+    engine.rootContext()->setContextProperty(QStringLiteral("usbMonitor"), usbMonitor);
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, usbMonitor,
+                     [&engine, usbMonitor] { stopUsbMonitor(engine, usbMonitor); });
 
     // 22. Settings store for the pages, with every stored SNMP setting loaded.
     engine.rootContext()->setContextProperty(QStringLiteral("gAppSettingsM"), AppSettingsManager::instance());

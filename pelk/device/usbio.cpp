@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "app/logtofile.h"
+#include "app/stopsignal.h"
 #include "app/systemutils.h"
 #include "device/cupshelpers.h"
 #include "device/usbapi.h"
@@ -381,7 +382,10 @@ int UsbIO::getDeviceId(char* data, int size)
     }
     int r = probe.open(-1, -1, serial);
     if (r == 0) {
-        r = probe.getDeviceId(data, size);
+        // The bus address comes with the look-up, so a status reading needs no session for it.
+        if (!opened)
+            probe.getDeviceAddress(&address, &bus);
+        r = currentThreadStopRequested() ? -1 : probe.getDeviceId(data, size);
         struct_deviceInfo found = probe.getDeviceInfo();
         if (hasPrinter) {
             printer.vid = found.vid;
