@@ -399,7 +399,7 @@ Output DeviceCore::answer(Frame& frame)
     return out;
 }
 
-Output DeviceCore::applyFault(Fault& fault, Frame& frame)
+Output DeviceCore::applyFault(Fault fault, Frame& frame)
 {
     Output out;
     switch (fault.kind) {

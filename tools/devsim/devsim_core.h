@@ -147,7 +147,8 @@ public:
 
 private:
     Output answer(Frame& frame);
-    Output applyFault(Fault& fault, Frame& frame);
+    // By value: the fault list is emptied and restored while the fault is applied.
+    Output applyFault(Fault fault, Frame& frame);
     std::vector<uint8_t> getBlock(int command, int sub, int length) const;
     uint8_t applySet(const OpInfo& op, const Frame& frame);
     std::vector<uint8_t> accessPointPage(const std::vector<uint8_t>& request);
