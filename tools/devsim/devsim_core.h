@@ -46,6 +46,7 @@ struct Frame {
     std::string problem;        // why the device refused it; empty when accepted
     int answer = -1;            // status code sent back, kAnsweredData, or -1 for no answer
     uint64_t connection = 0;    // the connection it came on (0 when fed directly)
+    bool faulted = false;       // a fault set with setFault shaped its answer
 
     static constexpr int kAnsweredData = 0x100;
 };
