@@ -112,6 +112,10 @@ int main(int argc, char* argv[]) {
     QCoreApplication::installTranslator(&translator);
     tqlog("Success load translation file:%s", qUtf8Printable(translator.language()));
 
+    // The image editor of step 19, declared ahead of the engine so that it outlives the
+    // engine and its QML, and goes (finishing a save under way) when main returns.
+    std::unique_ptr<ImageProcess> imgProcess;
+
     // 13-15. QML engine and the main address.
     QQmlApplicationEngine engine;
     const QUrl mainUrl(QStringLiteral("qrc:/qmlui/MainWindow.qml"));
@@ -141,9 +145,9 @@ int main(int argc, char* argv[]) {
     qmlRegisterType<PlatformInfo>("com.PlatformInfo", 1, 0, "PlatformInfo");
 
     // 19. Image editor (lives until the process ends) and its provider (the engine owns it).
-    auto* imgProcess = new ImageProcess;
-    engine.rootContext()->setContextProperty(QStringLiteral("ImgProcess"), imgProcess);
-    engine.addImageProvider(QStringLiteral("EditImage"), imgProcess->imageProvider());
+    imgProcess = std::make_unique<ImageProcess>();
+    engine.rootContext()->setContextProperty(QStringLiteral("ImgProcess"), imgProcess.get());
+    engine.addImageProvider(QStringLiteral("EditImage"), imgProcess->handOverImageProvider());
 
     // 20-21. USB hot-plug monitor: the main window starts its thread, the quit handler ends it.
     auto* usbMonitor = new USBMonitor;

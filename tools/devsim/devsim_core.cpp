@@ -363,6 +363,7 @@ Output DeviceCore::answer(Frame& frame)
         if (it != faults_.end() && it->second.times != 0) {
             if (it->second.times > 0)
                 --it->second.times;
+            frame.faulted = true;
             return applyFault(it->second, frame);
         }
     }
@@ -399,7 +400,7 @@ Output DeviceCore::answer(Frame& frame)
     return out;
 }
 
-Output DeviceCore::applyFault(Fault& fault, Frame& frame)
+Output DeviceCore::applyFault(Fault fault, Frame& frame)
 {
     Output out;
     switch (fault.kind) {
