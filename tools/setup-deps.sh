@@ -17,6 +17,8 @@ packages=(
   poppler-utils qpdf libxml2-utils xvfb xauth iproute2 unzip zip python3
   clang libclang-rt-14-dev libgtest-dev libgmock-dev googletest libbenchmark-dev
   dbus dbus-x11 fonts-dejavu-core
+  # scanner driver: imaging, property lists, notifications over the session bus, test peers
+  libtiff-dev libpng-dev libplist-dev libdbus-1-dev dbus libjpeg-turbo-progs libtiff-tools
 )
 
 missing=()
