@@ -257,8 +257,10 @@ bool BandRenderer::draw(uint32_t start, uint32_t lines, uint8_t* out, size_t byt
         }
         const size_t n = size_t(d.cutW) * size_t(d.comps);
         if (d.identity) {
-            if (!d.ensureRows(y, y)) return false;
-            d.convert(d.window.front().data(), o);
+            // Rows come straight from the decoder: no window needed.
+            while (d.src->rowsRead() <= d.cutY + y)
+                if (!d.src->readRow(d.rowBuf.data())) return false;
+            d.convert(d.rowBuf.data() + size_t(d.cutX) * size_t(d.comps), o);
         } else {
             const Contribution& cv = d.vy[y];
             const uint32_t last = cv.first + uint32_t(cv.weights.size()) - 1;
@@ -329,7 +331,9 @@ public:
         TIFFSetField(tif_, TIFFTAG_XRESOLUTION, float(s.dpiX));
         TIFFSetField(tif_, TIFFTAG_YRESOLUTION, float(s.dpiY));
         TIFFSetField(tif_, TIFFTAG_ORIENTATION, uint16_t(s.orientation));
-        TIFFSetField(tif_, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tif_, 0));
+        // Strips of about 1 MB keep the writes large.
+        const uint64_t rowBytes = (uint64_t(s.width) * s.samplesPerPixel * s.bitsPerComponent + 7) / 8;
+        TIFFSetField(tif_, TIFFTAG_ROWSPERSTRIP, uint32_t(std::max<uint64_t>(1, (1u << 20) / std::max<uint64_t>(rowBytes, 1))));
         return true;
     }
     bool writeRow(const uint8_t* row) override {

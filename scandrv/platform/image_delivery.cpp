@@ -221,8 +221,12 @@ bool VirtualScanner::openRawFileForWriting() {
     const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return false;
     rawFile_ = ::fdopen(fd, "wb");
-    if (!rawFile_) ::close(fd);
-    return rawFile_ != nullptr;
+    if (!rawFile_) {
+        ::close(fd);
+        return false;
+    }
+    std::setvbuf(rawFile_, nullptr, _IOFBF, 1 << 20);
+    return true;
 }
 
 bool VirtualScanner::writeRawFileWithBuffer(const void* buffer, size_t size) {
@@ -239,6 +243,7 @@ bool VirtualScanner::openRawFileForReading() {
         ::close(fd);
         return false;
     }
+    std::setvbuf(rawFile_, nullptr, _IOFBF, 1 << 20);
     return rewindRawFile();
 }
 
