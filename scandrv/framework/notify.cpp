@@ -2,6 +2,9 @@
 
 #include <dbus/dbus.h>
 #include <poll.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
 
 #include <deque>
 #include <mutex>
@@ -36,9 +39,27 @@ std::string matchRule(const std::string& iface, const std::string& member) {
 DBusConnection* bus() {
     if (gBus || gBusTried) return gBus;
     gBusTried = true;
+    // The session bus named by the environment, else the user's runtime bus; never an
+    // autolaunched one, which would outlive the module.
+    std::string address;
+    if (const char* a = std::getenv("DBUS_SESSION_BUS_ADDRESS"); a && *a) {
+        address = a;
+    } else if (const char* r = std::getenv("XDG_RUNTIME_DIR"); r && *r) {
+        struct stat st;
+        const std::string path = std::string(r) + "/bus";
+        if (::stat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode)) address = "unix:path=" + path;
+    }
+    if (address.empty()) return nullptr;
     DBusError err;
     dbus_error_init(&err);
-    gBus = dbus_bus_get_private(DBUS_BUS_SESSION, &err);
+    gBus = dbus_connection_open_private(address.c_str(), &err);
+    dbus_error_free(&err);
+    if (gBus && !dbus_bus_register(gBus, &err)) {
+        dbus_error_free(&err);
+        dbus_connection_close(gBus);
+        dbus_connection_unref(gBus);
+        gBus = nullptr;
+    }
     dbus_error_free(&err);
     if (gBus) {
         dbus_connection_set_exit_on_disconnect(gBus, FALSE);
