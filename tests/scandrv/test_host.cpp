@@ -3,12 +3,14 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 
 #include <chrono>
 #include <cstring>
 #include <thread>
 
+#include "icd_wire.h"
 #include "scandrv_fixture.h"
 
 extern char** environ;
@@ -208,4 +210,45 @@ TEST_F(HostTest, WithoutItsBundleTheProgramOpensNothing) {
     const auto r = runHost(kOpen, dir + "/bin/scandrv");
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ((*callResult(lines(), "OpenTCPIPDevice"))["result"], CFValue(kICAParamErr));
+}
+
+TEST_F(HostTest, MalformedHostMessagesEndTheModuleCleanly) {
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + dir + "/no-bus").c_str(), 1);
+    EXPECT_EQ(testsupport::run_command({kBin + "/scandrv"}).exitCode, 1);  // no socket named
+    EXPECT_EQ(testsupport::run_command({kBin + "/scandrv", "--socket-fd", "0"}, {}).exitCode, 1);  // not a socket
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+    } cases[] = {
+        {"bad tag", {1, 0, 0, 0, 'x'}},
+        {"length beyond the limit", {0xFF, 0xFF, 0xFF, 0xFF}},
+        {"cut short", {9, 0, 0, 0, 'D', 1, 0}},
+        {"not a dictionary", {1, 0, 0, 0, 'n'}},
+    };
+    for (const auto& c : cases) {
+        int sv[2];
+        ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::dup2(sv[1], 3);
+            ::execl((kBin + "/scandrv").c_str(), "scandrv", "--socket-fd", "3", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(sv[1]);
+        CFValue hello;
+        ASSERT_TRUE(icdwire::readFrame(sv[0], &hello)) << c.what;
+        EXPECT_EQ(hello["op"].toString(), "hello");
+        ASSERT_EQ(::write(sv[0], c.bytes.data(), c.bytes.size()), ssize_t(c.bytes.size()));
+        if (std::string(c.what) == "not a dictionary") {
+            CFValue reply;  // answered as an unknown op, then EOF ends it
+            EXPECT_TRUE(icdwire::readFrame(sv[0], &reply));
+            EXPECT_EQ(reply["result"], CFValue(kICAParamErr));
+        }
+        ::shutdown(sv[0], SHUT_WR);
+        int status = -1;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status)) << c.what;
+        EXPECT_EQ(WEXITSTATUS(status), 0) << c.what;
+        ::close(sv[0]);
+    }
 }

@@ -180,7 +180,7 @@ private:
         }
         e.set("notification", dict);
         e.set("wait", wait);
-        lastType_ = dict[kICANotificationTypeKey].toString();
+        ++seen_[dict[kICANotificationTypeKey].toString()];
         if (wait) {
             ++waits_;
             const int cancelAt = int(settings_["cancelAt"].toInt(0));
@@ -310,8 +310,8 @@ private:
     bool waitNotification(const std::string& type, const CFValue& s) {
         const int ms = int(s["timeoutMs"].toInt(10000));
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        lastType_.clear();
-        while (lastType_ != type) {
+        // A notification that came while an earlier step waited counts too.
+        while (seen_[type] == 0) {
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
             CFValue msg;
             if (left <= 0 || !readWithin(&msg, int(left))) {
@@ -322,6 +322,7 @@ private:
             }
             handle(msg);
         }
+        --seen_[type];
         return true;
     }
 
@@ -365,7 +366,7 @@ private:
     uint32_t nextObject_ = 1000;
     int waits_ = 0;
     int pages_ = 0;
-    std::string lastType_;
+    std::map<std::string, int> seen_;  // notifications not yet waited for, by type
     BandPage band_;
 };
 
