@@ -307,6 +307,7 @@ ICAError VirtualScanner::saveImageWithWidth(uint32_t width, uint32_t height) {
 
 ICAError VirtualScanner::startScanningWithParams(ICD_ScannerStartPB*) {
     InitThresholdTable();
+    documentFilePath_.clear();  // names a file only once this page has written one
     const CFValue props = ImageSourceCopyProperties(pageData_.data(), pageData_.size());
     if (!props["PixelWidth"].isNumber() || !props["PixelHeight"].isNumber()) return kICAInternalErr;
     const uint32_t jw = uint32_t(props["PixelWidth"].toInt()), jh = uint32_t(props["PixelHeight"].toInt());

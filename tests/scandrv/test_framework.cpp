@@ -1,6 +1,10 @@
 // The platform layers: value type, wire framing, bundle texts, temporary folder, writers.
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+
+#include <cstring>
+#include <thread>
 
 #include "bundle.h"
 #include "icd_wire.h"
@@ -152,4 +156,159 @@ TEST(Writers, FormatsAndWhatTheyRefuse) {
     EXPECT_NE(info.find("Resolution: 200, 100 pixels/inch"), std::string::npos) << info;
     EXPECT_NE(info.find("Orientation: row 0 rhs, col 0 top"), std::string::npos) << info;
     removeTree(dir);
+}
+
+// The service loop against a module of the test's own, with the test as the host.
+namespace {
+
+ICAError fakeOpen(const CFValue* params, ScannerObjectInfo* info) {
+    if (!params || !info) return kICAParamErr;
+    info->privateData = info;
+    info->icaObjectInfo.objectType = kICAObjectTypeDevice;
+    std::snprintf(info->name, sizeof info->name, "%s", (*params)["name"].toString().c_str());
+    return 0;
+}
+ICAError fakeObjectInfo(const ScannerObjectInfo* parent, uint32_t index, ScannerObjectInfo* out) {
+    if (!parent || !parent->privateData) return kICAParamErr;
+    out->icaObject = 900 + index;
+    out->privateData = out;
+    out->dataSize = 10;
+    return 0;
+}
+ICAError fakeRead(const ScannerObjectInfo* info, uint32_t, char* buffer, uint32_t offset, uint32_t* length) {
+    if (!info || !info->privateData) return kICAParamErr;
+    const uint32_t n = offset >= 10 ? 0 : std::min(*length, 10 - offset);
+    for (uint32_t i = 0; i < n; ++i) buffer[i] = char('a' + offset + i);
+    *length = n;
+    return 0;
+}
+ICAError fakeMessage(const ScannerObjectInfo* info, ICD_ScannerSendMessagePB* pb, ICDCompletion done) {
+    if (!info) return kICAParamErr;
+    if (pb->message.dataPtr && pb->message.dataSize >= 4) std::memcpy(pb->message.dataPtr, "abcd", 4);
+    pb->message.dataType = pb->message.messageType;
+    if (done) done(pb);
+    return 0;
+}
+ICAError fakeStart(const ScannerObjectInfo* info, ICD_ScannerStartPB*) {
+    if (!info) return kICAParamErr;
+    ICD_SendNotificationPB n;
+    n.notificationDictionary.set(kICANotificationTypeKey, kICANotificationTypeScanProgressStatus);
+    const ICAError e = ICDSendNotificationAndWaitForReply(&n);
+    ICAObject obj = 0;
+    if (e || ICDScannerNewObjectInfoCreated(info, 0, &obj) || obj != 321) return -1;
+    if (ICDConnectUSBDevice(5) != -7) return -2;
+    ICD_SendNotificationPB plain;
+    plain.notificationDictionary.set("k", 1);
+    ICDSendNotification(&plain);
+    return ICAError(n.replyCode);
+}
+
+CFValue callMsg(const char* entry, std::initializer_list<std::pair<const char*, CFValue>> args) {
+    CFValue m = CFValue::dictionary();
+    m.set("op", "call");
+    m.set("entry", entry);
+    for (const auto& a : args) m.set(a.first, a.second);
+    return m;
+}
+
+}  // namespace
+
+TEST(ServiceLoop, CallsEntriesKeepsRecordsAndAnswersTheModulesQuestions) {
+    auto& t = gICDScannerCallbackFunctions;
+    t = ICD_scanner_callback_functions{};
+    t.scannerOpenTCPIPDevice = fakeOpen;
+    t.scannerGetObjectInfo = fakeObjectInfo;
+    t.scannerReadFileData = fakeRead;
+    t.scannerSendMessage = fakeMessage;
+    t.scannerStart = fakeStart;
+    int sv[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
+    int rc = -1;
+    std::thread loop([&] {
+        std::string arg = std::to_string(sv[1]);
+        char a0[] = "module", a1[] = "--socket-fd";
+        char* argv[] = {a0, a1, arg.data(), nullptr};
+        rc = ICD_ScannerMain(3, argv);
+    });
+    const int fd = sv[0];
+    auto roundTrip = [&](const CFValue& m) {
+        EXPECT_TRUE(icdwire::writeFrame(fd, m));
+        CFValue r;
+        EXPECT_TRUE(icdwire::readFrame(fd, &r));
+        return r;
+    };
+    CFValue hello;
+    ASSERT_TRUE(icdwire::readFrame(fd, &hello));
+    EXPECT_EQ(hello["op"].toString(), "hello");
+
+    CFValue params = CFValue::dictionary();
+    params.set("name", "dev");
+    CFValue r = roundTrip(callMsg("OpenTCPIPDevice", {{"icaObject", 7}, {"uniqueID", 3}, {"params", params}}));
+    EXPECT_EQ(r["result"], CFValue(0));
+    EXPECT_EQ(r["record"]["name"], CFValue("dev"));
+    EXPECT_EQ(r["record"]["objectType"], CFValue("icdv"));
+    EXPECT_EQ(r["record"]["uniqueID"], CFValue(3));
+
+    r = roundTrip(callMsg("GetObjectInfo", {{"parent", 7}, {"index", 2}}));
+    EXPECT_EQ(r["record"]["icaObject"], CFValue(902));
+    r = roundTrip(callMsg("GetObjectInfo", {{"parent", 8}, {"index", 0}}));  // unknown parent: no record
+    EXPECT_EQ(r["result"], CFValue(kICAParamErr));
+
+    r = roundTrip(callMsg("ReadFileData", {{"icaObject", 902}, {"offset", 6}, {"length", 100}}));
+    EXPECT_EQ(r["length"], CFValue(4));
+    EXPECT_EQ(r["data"], CFValue::data("ghij", 4));
+    r = roundTrip(callMsg("ReadFileData", {{"icaObject", 902}, {"offset", 60}, {"length", 100}}));
+    EXPECT_EQ(r["length"], CFValue(0));
+    EXPECT_EQ(r["data"].toData().size(), 0u);
+    r = roundTrip(callMsg("ReadFileData", {{"icaObject", 5}, {"length", 4}}));
+    EXPECT_EQ(r["result"], CFValue(kICAParamErr));
+    r = roundTrip(callMsg("ReadFileData", {{"icaObject", 902}, {"length", -1}}));
+    EXPECT_EQ(r["error"], CFValue("length out of range"));
+
+    r = roundTrip(callMsg("SendMessage", {{"icaObject", 7}, {"messageType", "btn?"}, {"dataSize", 4}}));
+    EXPECT_EQ(r["data"], CFValue::data("abcd", 4));
+    EXPECT_EQ(r["dataType"], CFValue(ICDFourCC("btn?")));
+    EXPECT_EQ(r["completed"], CFValue(true));
+    r = roundTrip(callMsg("SendMessage", {{"icaObject", 7}, {"messageType", "snac"}, {"noCompletion", true}}));
+    EXPECT_EQ(r["completed"], CFValue(false));
+
+    r = roundTrip(callMsg("CloseDevice", {{"icaObject", 7}}));
+    EXPECT_EQ(r["error"], CFValue("no such entry"));
+
+    // The start entry asks three questions before its result.
+    ASSERT_TRUE(icdwire::writeFrame(fd, callMsg("ScannerStart", {{"icaObject", 7}})));
+    CFValue q;
+    ASSERT_TRUE(icdwire::readFrame(fd, &q));
+    EXPECT_EQ(q["op"].toString(), "notify");
+    EXPECT_EQ(q["wait"], CFValue(true));
+    CFValue reply = CFValue::dictionary();
+    reply.set("op", "reply");
+    reply.set("result", 0);
+    reply.set("replyCode", -128);
+    ASSERT_TRUE(icdwire::writeFrame(fd, reply));
+    ASSERT_TRUE(icdwire::readFrame(fd, &q));
+    EXPECT_EQ(q["op"].toString(), "newObject");
+    reply.set("icaObject", 321);
+    ASSERT_TRUE(icdwire::writeFrame(fd, reply));
+    ASSERT_TRUE(icdwire::readFrame(fd, &q));
+    EXPECT_EQ(q["op"].toString(), "connectUSB");
+    EXPECT_EQ(q["locationID"], CFValue(5));
+    reply.set("result", -7);
+    ASSERT_TRUE(icdwire::writeFrame(fd, reply));
+    ASSERT_TRUE(icdwire::readFrame(fd, &q));
+    EXPECT_EQ(q["op"].toString(), "notify");
+    EXPECT_EQ(q["wait"], CFValue(false));
+    ASSERT_TRUE(icdwire::readFrame(fd, &q));
+    EXPECT_EQ(q["op"].toString(), "result");
+    EXPECT_EQ(q["result"], CFValue(-128));
+
+    CFValue end = CFValue::dictionary();
+    end.set("op", "end");
+    ASSERT_TRUE(icdwire::writeFrame(fd, end));
+    loop.join();
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(ICDGetHost(), nullptr);
+    EXPECT_EQ(ICDConnectUSBDevice(1), kICAHostLostErr);  // no host any more
+    ::close(sv[0]);
+    t = ICD_scanner_callback_functions{};
 }
