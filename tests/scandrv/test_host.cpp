@@ -252,3 +252,86 @@ TEST_F(HostTest, MalformedHostMessagesEndTheModuleCleanly) {
         ::close(sv[0]);
     }
 }
+
+namespace {
+const char* kSetArea =
+    "{\"call\":\"SetParameters\",\"icaObject\":7,\"dict\":{\"userScanArea\":{\"ICAP_PIXELTYPE\":{\"value\":%d},"
+    "\"ICAP_BITDEPTH\":{\"value\":8},\"width\":%d,\"height\":%d,%s}}}\n";
+std::string setArea(int pixelType, int w, int h, const std::string& extra) {
+    char buf[1024];
+    std::snprintf(buf, sizeof buf, kSetArea, pixelType, w, h, extra.c_str());
+    return buf;
+}
+}  // namespace
+
+TEST_F(HostTest, BandsBecomeNetpbmPagesAndACancelStopsThePage) {
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + dir + "/no-bus").c_str(), 1);
+    const Fixture f = makeJpeg(dir, "page", 40, 600, 3, [](int x, int y, int c) { return uint8_t(x * 3 + y + c * 50); });
+    ASSERT_FALSE(f.jpeg.empty());
+    ::setenv("SCANDRV_TEST_PAGE", (dir + "/page.jpg").c_str(), 1);
+    auto r = runHost(std::string(kOpen) + setArea(2, 40, 600, "\"progressNotificationWithData\":true") +
+                         "{\"call\":\"ScannerStart\",\"icaObject\":7}\n",
+                     kBin + "/scandrv_page_module");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ((*callResult(lines(), "ScannerStart"))["result"], CFValue(0));
+    const Pnm page = readPnm(dir + "/out/band-1.ppm");
+    EXPECT_EQ(page.width, 40);
+    EXPECT_EQ(page.height, 600);
+    EXPECT_EQ(page.pixels, f.decoded.pixels);
+    int bands = 0;
+    for (const auto& l : lines())
+        if (l["notification"][kICANotificationTypeKey].toString() == kICANotificationTypeScanProgressStatus) {
+            EXPECT_EQ(l["notification"][kICANotificationImageDataStartRowKey], CFValue(256 * bands));
+            EXPECT_EQ(l["reply"], CFValue(0));
+            ++bands;
+        }
+    EXPECT_EQ(bands, 3);
+
+    r = runHost(std::string(kOpen) + setArea(1, 40, 600, "\"progressNotificationWithData\":true") +
+                    "{\"set\":{\"cancelAt\":2}}\n{\"call\":\"ScannerStart\",\"icaObject\":7}\n",
+                kBin + "/scandrv_page_module");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    std::vector<int> replies;
+    for (const auto& l : lines())
+        if (l["notification"][kICANotificationTypeKey].toString() == kICANotificationTypeScanProgressStatus)
+            replies.push_back(int(l["reply"].toInt()));
+    EXPECT_EQ(replies, (std::vector<int>{0, kICAUserCanceledErr}));
+}
+
+TEST_F(HostTest, APublishedPageIsReadInChunksAndPassDeletesIt) {
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + dir + "/no-bus").c_str(), 1);
+    const Fixture f = makeJpeg(dir, "page", 120, 90, 1, [](int x, int y, int) { return uint8_t(x + y); });
+    ASSERT_FALSE(f.jpeg.empty());
+    ::setenv("SCANDRV_TEST_PAGE", (dir + "/page.jpg").c_str(), 1);
+    const std::string cache = dir + "/tmp/scandrv-" + std::to_string(::geteuid()) + "/00000007_scan.tiff";
+    const auto r = runHost(std::string(kOpen) + setArea(1, 120, 90, "\"progressNotificationNoData\":true") +
+                               "{\"call\":\"ScannerStart\",\"icaObject\":7}\n"
+                               "{\"call\":\"GetObjectInfo\",\"parent\":7,\"index\":0}\n"
+                               "{\"readObject\":1000,\"chunk\":1000,\"to\":\"object.tiff\"}\n"
+                               "{\"run\":[\"cp\",\"" + cache + "\",\"" + dir + "/published.tiff\"]}\n"
+                               "{\"call\":\"SendMessage\",\"icaObject\":1000,\"messageType\":\"pass\"}\n"
+                               "{\"call\":\"GetObjectInfo\",\"parent\":7,\"index\":0}\n",
+                           kBin + "/scandrv_page_module");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const auto t = lines();
+    EXPECT_EQ((*callResult(t, "ScannerStart"))["result"], CFValue(0));
+    bool granted = false;
+    for (const auto& l : t)
+        if (l.contains("newObject")) granted = l["granted"] == CFValue(1000);
+    EXPECT_TRUE(granted);
+    const CFValue* info = callResult(t, "GetObjectInfo");
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ((*info)["record"]["name"], CFValue("00000007_scan.tiff"));
+    const auto object = readFile(dir + "/out/object.tiff");
+    EXPECT_EQ(object, readFile(dir + "/published.tiff"));
+    EXPECT_GT(object.size(), 120u * 90u);
+    EXPECT_EQ((*info)["record"]["dataSize"], CFValue(object.size()));
+    for (const auto& l : t) {
+        if (l.contains("readObject")) {
+            EXPECT_EQ(l["calls"], CFValue((object.size() + 999) / 1000 + 1));  // the last gives 0 bytes
+        }
+    }
+    EXPECT_EQ((*callResult(t, "SendMessage"))["result"], CFValue(0));
+    EXPECT_FALSE(exists(cache));
+    EXPECT_EQ((*callResult(t, "GetObjectInfo", 1))["result"], CFValue(kICAIndexOutOfRangeErr));
+}
