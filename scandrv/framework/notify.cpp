@@ -18,7 +18,8 @@ struct Observer {
     DarwinNotifyCallback callback;
 };
 
-std::mutex gMutex;  // guards the observer list and the task queue
+std::mutex gMutex;     // guards the observer list and the task queue
+std::mutex gBusMutex;  // guards the connection's creation and release
 std::vector<Observer> gObservers;
 std::deque<std::function<void()>> gTasks;
 DBusConnection* gBus = nullptr;
@@ -37,8 +38,10 @@ std::string matchRule(const std::string& iface, const std::string& member) {
 }
 
 DBusConnection* bus() {
+    std::lock_guard<std::mutex> busLock(gBusMutex);
     if (gBus || gBusTried) return gBus;
     gBusTried = true;
+    dbus_threads_init_default();
     // The session bus named by the environment, else the user's runtime bus; never an
     // autolaunched one, which would outlive the module.
     std::string address;
@@ -152,9 +155,14 @@ void DarwinNotifyRemoveObserver(void* observer, const std::string& name) {
             }
         }
     }
+    DBusConnection* c;
+    {
+        std::lock_guard<std::mutex> busLock(gBusMutex);
+        c = gBus;
+    }
     std::string iface, member;
-    if (!stillWanted && gBus && splitName(name, &iface, &member))
-        dbus_bus_remove_match(gBus, matchRule(iface, member).c_str(), nullptr);
+    if (!stillWanted && c && splitName(name, &iface, &member))
+        dbus_bus_remove_match(c, matchRule(iface, member).c_str(), nullptr);
 }
 
 void ICDPerformOnMainThread(std::function<void()> task) {
@@ -197,6 +205,7 @@ int ICDRunMainThreadOnce(int timeoutMs) {
 }
 
 void DarwinNotifyReset() {
+    std::lock_guard<std::mutex> busLock(gBusMutex);
     if (gBus) {
         dbus_connection_close(gBus);
         dbus_connection_unref(gBus);
