@@ -21,6 +21,8 @@ packages=(
   util-linux
   # USB hot-plug monitor: udev arrivals, and umockdev to feed them in tests
   libudev-dev umockdev libumockdev-dev
+  # scanner driver: imaging, property lists, notifications over the session bus, test peers
+  libtiff-dev libpng-dev libplist-dev libdbus-1-dev dbus libjpeg-turbo-progs libtiff-tools
 )
 
 missing=()
