@@ -36,6 +36,7 @@ void Scanner::exit_scan()
 
 int Scanner::begin(Printer_struct* printer, ScanSettings* request, bool checkSpace)
 {
+    m_pageStarted = false;
     int r = m_api.open(printer);
     if (r == usb_error_scanning) {
         m_api.close();
@@ -65,6 +66,7 @@ int Scanner::begin(Printer_struct* printer, ScanSettings* request, bool checkSpa
 Scanner::PageRun Scanner::pageLoop(ScanSettings* request, bool twoSided)
 {
     PageRun run;
+    m_pageStarted = true;
     ScanGeometry& g = request->geometry;
     if (m_app->start_scan(request) != 0) {
         // No cache: the page cannot be kept, but the device has started it.

@@ -24,6 +24,8 @@ public:
     void exit_scan();
     void set_cancel(bool cancel) { m_cancel.store(cancel); }
     bool cancelled() const { return m_cancel.load(); }
+    // The last attempt had the device start a page (its `Si` was accepted).
+    bool pageStarted() const { return m_pageStarted; }
 
     ScannerApi* api() { return &m_api; }
     DecodeInfo* decodeInfo() { return &m_decode; }
@@ -47,6 +49,7 @@ private:
     ScannerApi m_api;
     DecodeInfo m_decode;
     std::atomic<bool> m_cancel{false};
+    bool m_pageStarted = false;
 };
 
 // The decoder's line callback: the request's progress, on a new percentage.

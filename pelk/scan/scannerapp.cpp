@@ -203,7 +203,8 @@ int ScannerApp::scanFromLaserMFP(Printer_struct* printer, ScanSettings* request,
             else
                 result = m_scanner->dadf_scan(printer, request, pageEnd);
             if (result != STATUS_Error_App && result != STATUS_Error_busy && result != STATUS_Error_lock) break;
-            if (m_scanner->cancelled()) break;
+            // Pages already scanned are not scanned again.
+            if (m_scanner->cancelled() || m_scanner->pageStarted()) break;
         }
         if (source == 0 && pageEnd) pageEnd(request, result);
     }
