@@ -366,6 +366,23 @@ TEST(ScanEngine, TwoSidedWithoutBackDataAndOverTheBackCap)
     }
 }
 
+TEST(ScanEngine, ADecoderThatGaveUpLeavesThePageToItsCache)
+{
+    EngineRig rig;
+    ASSERT_TRUE(rig.started);
+    ScanTimings t = rig.app->timings();
+    t.decoderGiveUpMs = 50;
+    rig.app->setTimings(t);
+    devsim::ScanBehaviour b;
+    b.blockSize = 2000;
+    b.pauseAfterFirstBlockMs = 400;  // well inside the channel's read time-out
+    rig.sim.core().setBehaviour(b);
+    ScanSettings r = rig.request(0, 5, 0, 0);
+    ASSERT_EQ(rig.scan(&r), 0);
+    ASSERT_EQ(rig.recorder.pageFiles().size(), 1u);
+    expectPageMatches(rig.recorder.pageFiles()[0], rig.sim.core().pages()[0], r, false);
+}
+
 TEST(ScanEngine, SplitWritesAndThumbnailSegments)
 {
     EngineRig rig;

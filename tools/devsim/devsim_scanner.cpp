@@ -326,6 +326,11 @@ void ScannerCore::startPage(const ScanBlockFields& f)
         bytes.insert(bytes.end(), blk.second.begin(), blk.second.end());
         queue(std::move(bytes), false, true);
         if (first && b_.unknownFrame) queue(frame('x', 0, 0));
+        if (first && b_.pauseAfterFirstBlockMs > 0) {
+            Segment s;
+            s.pauseMs = b_.pauseAfterFirstBlockMs;
+            out_.push_back(std::move(s));
+        }
         if (first && b_.resetAfterFirstBlock) {
             Segment s;
             s.drop = true;
@@ -348,6 +353,13 @@ size_t ScannerCore::takeOutput(uint8_t* out, size_t max)
         if (s.drop) {
             dropNow_ = true;
             break;
+        }
+        if (s.pauseMs > 0) {
+            const auto now = std::chrono::steady_clock::now();
+            if (s.until == std::chrono::steady_clock::time_point{}) s.until = now + std::chrono::milliseconds(s.pauseMs);
+            if (now < s.until) break;
+            out_.pop_front();
+            continue;
         }
         const size_t n = std::min(max - done, s.bytes.size() - s.offset);
         std::memcpy(out + done, s.bytes.data() + s.offset, n);

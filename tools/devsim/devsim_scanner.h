@@ -5,6 +5,7 @@
 // JPEG-encoded from fixed content at the geometry the host asks for, and the
 // core keeps each page's source raster for the tests to compare against.
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <mutex>
@@ -34,6 +35,7 @@ struct ScanBehaviour {
     uint32_t announceLength = 0;  // the first data header announces this length (nothing extra follows)
     bool unknownFrame = false;    // a frame of unknown type after the first data block
     bool silence = false;         // after the `Si` reply nothing more comes
+    int pauseAfterFirstBlockMs = 0;  // the device stops this long after the first block
     bool resetAfterFirstBlock = false;  // the connection drops after the first data block
     bool noBackData = false;      // two-sided scans send no back side
     bool corruptJpeg = false;     // the page data is no valid JPEG
@@ -99,6 +101,8 @@ private:
         bool pageStatus = false;  // the frame ending a page (dropped by `Sa`)
         bool drop = false;        // the connection drops here
         bool data = false;
+        int pauseMs = 0;          // nothing more goes out for this long
+        std::chrono::steady_clock::time_point until{};
     };
     void handleCommand(char command, const uint8_t* block);
     void queue(std::vector<uint8_t> bytes, bool pageStatus = false, bool data = false);
