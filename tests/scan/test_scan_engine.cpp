@@ -5,7 +5,10 @@
 #include <QDateTime>
 #include <QFileInfo>
 
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "device/netio.h"
@@ -381,6 +384,42 @@ TEST(ScanEngine, ADecoderThatGaveUpLeavesThePageToItsCache)
     ASSERT_EQ(rig.scan(&r), 0);
     ASSERT_EQ(rig.recorder.pageFiles().size(), 1u);
     expectPageMatches(rig.recorder.pageFiles()[0], rig.sim.core().pages()[0], r, false);
+}
+
+// Run in a child with its own mount namespace: a 400 MiB tmpfs as the save folder.
+int lowSpaceChild()
+{
+    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return 90;
+    EngineRig rig;
+    if (!rig.started) return 91;
+    if (::mount("tmpfs", rig.saveFolder.toLocal8Bit().constData(), "tmpfs", 0, "size=400m") != 0) return 92;
+    ScanTimings t = rig.app->timings();
+    t.minFreeMiB = 500;
+    rig.app->setTimings(t);
+    devsim::ScanBehaviour b;
+    b.sheets = 2;
+    rig.sim.core().setBehaviour(b);
+    ScanSettings flat = rig.request(0, 5, 0, 0);
+    const int flatResult = rig.scan(&flat);
+    ScanSettings feeder = rig.request(1, 5, 0, 0);
+    const int feederResult = rig.scan(&feeder);
+    const bool noPage = rig.sim.core().count('i') == 0 && rig.folderEntries().empty();
+    ::umount(rig.saveFolder.toLocal8Bit().constData());
+    if (flatResult != 10) return 10 + (flatResult % 50);
+    if (feederResult != 10) return 60 + (feederResult % 30);
+    return noPage ? 0 : 93;
+}
+
+TEST(ScanEngine, TooLittleSpaceOnTheSaveFolderGivesTen)
+{
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root for a tmpfs in its own mount namespace";
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) ::_exit(lowSpaceChild());
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "90-93 set-up, 10+n flatbed gave n, 60+n feeder gave n";
 }
 
 TEST(ScanEngine, SplitWritesAndThumbnailSegments)
