@@ -256,6 +256,20 @@ void ScannerCore::handleCommand(char command, const uint8_t* block)
     }
 }
 
+const ScannerCore::Encoded& ScannerCore::encoded(int w, int h, int comps, int seed, int xres, int yres)
+{
+    for (const Encoded& e : encoded_)
+        if (e.w == w && e.h == h && e.comps == comps && e.seed == seed && e.quality == b_.quality && e.app == b_.appSegments &&
+            e.xres == xres && e.yres == yres)
+            return e;
+    if (encoded_.size() >= 4) encoded_.pop_front();
+    Encoded e{w, h, comps, seed, b_.quality, xres, yres, b_.appSegments, {}, {}};
+    e.raster = scan_content_raster(w, h, comps, seed);
+    e.jpeg = scan_encode_jpeg(e.raster, w, h, comps, xres, yres, b_.quality, b_.appSegments);
+    encoded_.push_back(std::move(e));
+    return encoded_.back();
+}
+
 void ScannerCore::startPage(const ScanBlockFields& f)
 {
     const bool feeder = f.source == 1 || f.source == 3;
@@ -273,8 +287,10 @@ void ScannerCore::startPage(const ScanBlockFields& f)
         p.components = comps;
         p.xres = int(f.xResolution);
         p.yres = int(f.yResolution);
-        p.raster = scan_content_raster(w, h, comps, sheet * 2 + (back ? 1 : 0));
-        p.jpeg = scan_encode_jpeg(p.raster, w, h, comps, p.xres, p.yres, b_.quality, b_.appSegments);
+        // Flatbed pages are the same sheet each time.
+        const Encoded& e = encoded(w, h, comps, (feeder ? sheet : 1) * 2 + (back ? 1 : 0), p.xres, p.yres);
+        if (b_.keepPages) p.raster = e.raster;
+        p.jpeg = e.jpeg;
         if (b_.corruptJpeg) {
             for (size_t i = 0; i + 3 < p.jpeg.size(); ++i)
                 if (p.jpeg[i] == 0xFF && p.jpeg[i + 1] == 0xDB) {

@@ -31,6 +31,7 @@ struct ScanBehaviour {
     int quality = 90;
     bool appSegments = false; // APPn segments (one holding a thumbnail JPEG) in every page
     int finalStatus = 0;      // the status ending each page (9 stopped, 10 out of memory)
+    bool keepPages = true;    // keep each page's raster for pages()
     // Faults.
     uint32_t announceLength = 0;  // the first data header announces this length (nothing extra follows)
     bool unknownFrame = false;    // a frame of unknown type after the first data block
@@ -109,6 +110,16 @@ private:
     void queueStatus(int status, int feeder, bool pageStatus = false);
     void startPage(const ScanBlockFields& f);
     int feederStateAfter(int sheet) const;
+
+    // Pages already encoded, by geometry and content, so a device that scans
+    // the same page again answers as fast as a real one.
+    struct Encoded {
+        int w, h, comps, seed, quality, xres, yres;
+        bool app;
+        std::vector<uint8_t> raster, jpeg;
+    };
+    const Encoded& encoded(int w, int h, int comps, int seed, int xres, int yres);
+    std::deque<Encoded> encoded_;
 
     mutable std::mutex lock_;
     ScanBehaviour b_;
