@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QFileInfo>
+#include <QJsonObject>
 
 #include <sched.h>
 #include <sys/mount.h>
@@ -479,6 +480,56 @@ TEST(ScanEngine, PageFilesNeverReplaceAFileAndCachesArePrivate)
         EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link is left as it was";
         ::unlink("/tmp/tmpscan.jpg");
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ScanEngineInkjet, ThePlaceholderGivesSuccessWithoutAFile)
+{
+    EngineRig rig;
+    rig.printer.makeAndModel = QStringLiteral("Zelmar KC61W");
+    ScanSettings r = rig.request(0, 1, 2, 1);
+    EXPECT_EQ(rig.scan(&r), 0);
+    EXPECT_EQ(rig.recorder.pageResults(), std::vector<int>{0});
+    EXPECT_TRUE(r.resultFilePath.isEmpty());
+    EXPECT_EQ(r.colorMode, 2) << "inkjet scans are colour or grey";
+    EXPECT_TRUE(rig.sim.core().frames().empty());
+}
+
+TEST(ScanEngineInkjet, TheLibrarysImageBecomesThePageAndItsCodesBecomeResults)
+{
+    EngineRig rig;
+    rig.printer.makeAndModel = QStringLiteral("Zelmar KC61W");
+    const std::string source = rig.dir + "/inkjet.jpg";
+    QJsonObject seen;
+    rig.app->setInkjetScan([&](const QString&, const QJsonObject& p, std::function<void(int)> progress, QString* path) {
+        seen = p;
+        progress(50);
+        const std::vector<uint8_t> raster = devsim::scan_content_raster(200, 300, 3, 4);
+        const std::vector<uint8_t> jpeg = devsim::scan_encode_jpeg(raster, 200, 300, 3, 1200, 1200, 90, false);
+        testsupport::write_file(source, std::string(jpeg.begin(), jpeg.end()));
+        *path = QString::fromStdString(source);
+        return 0;
+    });
+    ScanSettings r = rig.request(0, 5, 2, 0);  // A6 at 300 dpi, scanned at 300
+    EXPECT_EQ(rig.scan(&r), 0);
+    EXPECT_EQ(seen.value("dpi").toInt(), 300);
+    EXPECT_EQ(seen.value("color").toInt(), 0);
+    EXPECT_EQ(seen.value("width").toInt(), 105);
+    EXPECT_EQ(seen.value("height").toInt(), 148);
+    ASSERT_FALSE(r.resultFilePath.isEmpty());
+    EXPECT_EQ(djpeg(r.resultFilePath).width, 200);
+    EXPECT_NE(::access(source.c_str(), F_OK), 0) << "the library's file is removed";
+
+    struct Case {
+        int code, result;
+    } cases[] = {{100, 102}, {120, 14}, {160, 102}, {200, 4}, {500, 4}, {510, 15}, {520, 15}, {530, 101}, {999, 103}};
+    for (const Case& c : cases) EXPECT_EQ(ScannerApp::inkjetResult(c.code), c.result) << c.code;
+    rig.app->setInkjetScan([](const QString&, const QJsonObject&, std::function<void(int)>, QString*) { return 510; });
+    ScanSettings failed = rig.request(0, 5, 2, 0);
+    EXPECT_EQ(rig.scan(&failed), 15);
 }
 
 }  // namespace

@@ -209,3 +209,47 @@ TEST(ScanDecoder, FinishDecodesEverythingAndEndStopsAtOnce)
 }
 
 }  // namespace
+
+#include "scan/rawtobmp.h"
+#include "scan/scangeometry.h"
+
+namespace {
+
+TEST(RawToBmp, HeaderAndLinesMakeABmpThatQtReads)
+{
+    uint8_t small[40];
+    ImageInfo info{5, 3, 8, 300};
+    EXPECT_EQ(RawToBmp::trans_header(small, int(sizeof small), &info), -1);
+    uint8_t h[14 + 40 + 1024];
+    ASSERT_EQ(RawToBmp::trans_header(h, int(sizeof h), &info), 14 + 40 + 1024);
+    EXPECT_EQ(h[0], 'B');
+    EXPECT_EQ(int32_t(h[22] | h[23] << 8 | h[24] << 16 | uint32_t(h[25]) << 24), -3) << "top-down";
+    EXPECT_EQ(h[38] | h[39] << 8, int(300 * 39.374));
+    EXPECT_EQ(h[54 + 4 * 255], 255);
+
+    // Three 24-bit lines of four pixels from a device line of six, in odd blocks.
+    ImageTransInfo t;
+    t.targetWidth = 4;
+    t.targetLines = 3;
+    t.targetBits = 24;
+    t.targetXRes = 200;
+    t.deviceBytesPerLine = 18;
+    QTemporaryDir dir;
+    const QByteArray path = dir.filePath("raw.bmp").toLocal8Bit();
+    ImageTrans trans;
+    ASSERT_EQ(trans.init(&t, path.constData()), 0);
+    EXPECT_EQ(trans.init(&t, path.constData()), -1) << "never over an existing file";
+    std::vector<uint8_t> raw;
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 6; ++x) raw.insert(raw.end(), {uint8_t(10 * x), uint8_t(50 * y), 200});
+    ::unlink(path.constData());
+    ASSERT_EQ(trans.init(&t, path.constData()), 0);
+    ASSERT_EQ(trans.process(raw.data(), 7), 0);
+    ASSERT_EQ(trans.process(raw.data() + 7, int(raw.size()) - 7), 0);
+    trans.exit();
+    QImage img(QString::fromLocal8Bit(path));
+    ASSERT_EQ(img.size(), QSize(4, 3));
+    EXPECT_EQ(img.pixel(3, 2), qRgb(30, 100, 200));
+}
+
+}  // namespace
