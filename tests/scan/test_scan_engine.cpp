@@ -533,3 +533,29 @@ TEST(ScanEngineInkjet, TheLibrarysImageBecomesThePageAndItsCodesBecomeResults)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ScanEngine, AResumedJobSendsNoLockAndSaysSoInTheBlock)
+{
+    EngineRig rig;
+    ASSERT_TRUE(rig.started);
+    devsim::ScanBehaviour b;
+    b.sheets = 1;
+    rig.sim.core().setBehaviour(b);
+    ScanSettings r = rig.request(1, 1, 0, 2);
+    r.resumeJob = true;
+    ASSERT_EQ(rig.scan(&r), 0);
+    EXPECT_EQ(rig.sim.core().count('l'), 0);
+    for (const auto& f : rig.sim.core().frames()) {
+        if (f.command != 'i') continue;
+        EXPECT_TRUE(f.blockOk);
+        EXPECT_TRUE(f.block.resume);
+        EXPECT_EQ(f.block.maxLength, 14000u);
+        EXPECT_EQ(f.block.source, 1u);
+        EXPECT_EQ(f.block.xPosition, 37u);
+    }
+    EXPECT_EQ(rig.sim.core().count('u'), 1);
+}
+
+}  // namespace
