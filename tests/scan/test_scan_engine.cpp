@@ -150,6 +150,13 @@ TEST(ScanEngine, FeederPagesComeInOrderWithTheirProgress)
     const auto pages = rig.sim.core().pages();
     for (size_t i = 0; i < 3; ++i) expectPageMatches(files[i], pages[i], r, false);
     expectOrderedProgress(rig.recorder.snapshot(), 3);
+    // Each page end sees that page's bytes; the callback clears the count.
+    size_t page = 0;
+    for (const Event& e : rig.recorder.snapshot()) {
+        if (e.kind != Event::PageEnd) continue;
+        const size_t jpeg = pages[page++].jpeg.size();
+        EXPECT_EQ(e.bytes, int64_t(jpeg)) << "page " << page;
+    }
     EXPECT_EQ(rig.sim.core().count('f'), 2) << "once at the start, once when the feeder ran empty";
     EXPECT_EQ(rig.sim.core().count('i'), 3);
     EXPECT_EQ(rig.folderEntries().size(), 3u) << "no working files are left";
@@ -184,6 +191,7 @@ TEST(ScanEngine, TwoSidedSheetsInEveryFrameOrder)
             EXPECT_LT(files[2 * s], files[2 * s + 1]) << "the back page is named later";
         }
         expectOrderedProgress(rig.recorder.snapshot(), 4);
+        EXPECT_EQ(std::count(rig.waits.begin(), rig.waits.end(), 1000), 2) << "one wait before each back page";
     }
 }
 
