@@ -567,3 +567,23 @@ TEST(ScanEngine, AResumedJobSendsNoLockAndSaysSoInTheBlock)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ScanEngine, ACacheThatCannotBeMadeFailsThePageAndTellsTheDevice)
+{
+    EngineRig rig;
+    ASSERT_TRUE(rig.started);
+    rig.app->setCacheFolder(QString::fromStdString(rig.dir + "/no/such/folder"));
+    ScanSettings r = rig.request(0, 5, 0, 0);
+    EXPECT_EQ(rig.scan(&r), 102);
+    EXPECT_EQ(rig.recorder.pageResults(), std::vector<int>{102});
+    const auto frames = rig.sim.core().frames();
+    ASSERT_GE(frames.size(), 2u);
+    EXPECT_EQ(frames[frames.size() - 2].command, 'a');
+    EXPECT_EQ(frames.back().command, 'u');
+    EXPECT_EQ(rig.sim.core().count('i'), 1) << "a started page is not scanned again";
+    EXPECT_TRUE(rig.folderEntries().empty());
+}
+
+}  // namespace
