@@ -17,6 +17,8 @@ packages=(
   poppler-utils qpdf libxml2-utils xvfb xauth iproute2 unzip zip python3
   clang libclang-rt-14-dev libgtest-dev libgmock-dev googletest libbenchmark-dev
   dbus dbus-x11 fonts-dejavu-core
+  # USB hot-plug monitor: udev arrivals, and umockdev to feed them in tests
+  libudev-dev umockdev libumockdev-dev
 )
 
 missing=()

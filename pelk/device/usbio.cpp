@@ -381,6 +381,9 @@ int UsbIO::getDeviceId(char* data, int size)
     }
     int r = probe.open(-1, -1, serial);
     if (r == 0) {
+        // The bus address comes with the look-up, so a status reading needs no session for it.
+        if (!opened)
+            probe.getDeviceAddress(&address, &bus);
         r = probe.getDeviceId(data, size);
         struct_deviceInfo found = probe.getDeviceInfo();
         if (hasPrinter) {
