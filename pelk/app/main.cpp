@@ -4,9 +4,10 @@
 #include "app/logtofile.h"
 #include "app/platforminfo.h"
 #include "app/singleapplicationhelper.h"
-#include "discovery/adddevice.h"
+#include "bridge/qmlregistration.h"
+#include "bridge/vekitbridge.h"
+#include "device/usbmonitor.h"
 #include "qml/qmlresources.h"
-#include "scan/filesaver.h"
 #include "scan/imageprocess.h"
 #include "scan/inkjetprinter.h"
 
@@ -120,32 +121,44 @@ int main(int argc, char* argv[]) {
     // 17. Brand variant of the pages.
     engine.rootContext()->setContextProperty(QStringLiteral("OEM_BRAND"), QStringLiteral("RORERUZURIV"));
 
-    // 18. QML types, in their fixed order.
-    qmlRegisterType<AddDevice>("com.adddevice", 1, 0, "AddDevice");
-    qmlRegisterType<FileSaver>("pelk.filesaver", 1, 0, "FileSaver");
-    qmlRegisterType<PlatformInfo>("com.PlatformInfo", 1, 0, "PlatformInfo");
+    // 18. QML types, in their fixed order; the bridge first (its creation
+    // starts the worker and the watcher threads).
+    VeKitBridge* bridge = VeKitBridge::shareInstance();
+    registerPelkQmlTypes(bridge);
+    wireAddDeviceHooks(bridge);
 
     // 19. Image editor (lives until the process ends) and its provider (the engine owns it).
     auto* imgProcess = new ImageProcess;
     engine.rootContext()->setContextProperty(QStringLiteral("ImgProcess"), imgProcess);
     engine.addImageProvider(QStringLiteral("EditImage"), imgProcess->imageProvider());
 
+    // 20. USB monitor; the main window starts its thread once its page stack exists.
+    auto* usbMonitor = new USBMonitor;
+    engine.rootContext()->setContextProperty(QStringLiteral("usbMonitor"), usbMonitor);
+
+    // 21. Quit: the USB monitor first, then the bridge (a download and a scan
+    // cancelled, the worker thread ended, the watchers stopped).
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, usbMonitor, [usbMonitor, bridge] {
+        usbMonitor->cleanup();
+        if (usbMonitor->wait(static_cast<unsigned long>(USBMonitor::quitWaitMsFromSettings()))) {
+            usbMonitor->quit();
+            delete usbMonitor;
+        } else {
+            // Destroying a running thread would abort the process: leave it to end with it.
+            tqlog("USB monitor thread did not end in time; left running\n");
+        }
+        bridge->teardown();
+    });
+
     // 22. Settings store for the pages, with every stored SNMP setting loaded.
     engine.rootContext()->setContextProperty(QStringLiteral("gAppSettingsM"), AppSettingsManager::instance());
     AppSettingsManager::instance()->loadAllConfigsFromDisk();
     qCInfo(snmpConfigLog, "SNMP 配置已自动加载，等待 QML 初始化");
 
-    // 23. A later start raises the window (through the device panel bridge once it exists).
-    QObject::connect(&guard, &SingleApplicationHelper::sigSecondApplicationArguments, &engine,
-                     [&engine](const QString& text) {
-                         tqlog("raise main window for: %s\n", qUtf8Printable(text));
-                         if (engine.rootObjects().isEmpty()) return;
-                         if (auto* w = qobject_cast<QQuickWindow*>(engine.rootObjects().first())) {
-                             w->show();
-                             w->raise();
-                             w->requestActivate();
-                         }
-                     });
+    // 23. A later start and the add-printer request reach the main window through the bridge.
+    QObject::connect(&guard, &SingleApplicationHelper::sigSecondApplicationArguments, bridge,
+                     &VeKitBridge::windowRaiseUp);
+    QObject::connect(&guard, &SingleApplicationHelper::sigSendAddPrint, bridge, &VeKitBridge::windowPageRaise);
 
     // 24-25. Main window, then the command line (its handlers exist now).
     engine.load(mainUrl);
