@@ -23,6 +23,8 @@
 #include <QTranslator>
 #include <QUrl>
 
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -168,5 +170,13 @@ int main(int argc, char* argv[]) {
     if (engine.rootObjects().isEmpty()) return -1;
     const QByteArray grab = qgetenv("PELK_GRAB_WINDOW");
     if (!grab.isEmpty()) grabWindowWhenShown(engine, QString::fromLocal8Bit(grab));
-    return app.exec();
+    const int rc = app.exec();
+    if (bridge->threadsLeftRunning()) {
+        // A thread that did not end at teardown may still use what the
+        // destructors would free: end here, as it is.
+        tqlog("threads left running at exit; leaving without cleanup\n");
+        std::fflush(nullptr);
+        std::_Exit(rc);
+    }
+    return rc;
 }

@@ -90,6 +90,7 @@ void VeKitBridge::teardown()
         return;
     }
     terminate_work();
+    leftWatchers = worker->stragglerCount();
     delete worker;
     worker = nullptr;
 }

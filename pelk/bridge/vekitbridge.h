@@ -39,6 +39,9 @@ public:
     // then every watcher stopped. Threads that do not end are left running.
     void teardown();
     bool workerThreadLeft() const { return workerLeft; }
+    // Threads that teardown had to leave running: the process should end
+    // without running destructors that they may still race with.
+    bool threadsLeftRunning() const { return workerLeft || leftWatchers > 0; }
     VeKitWorker* workerForTest() const { return worker; }
     QString currentDevice() const { return currentDeviceId; }
 
@@ -95,4 +98,5 @@ private:
     QSet<QString> savedScanFiles;  // files this run's scans saved
     bool tornDown = false;
     bool workerLeft = false;
+    int leftWatchers = 0;
 };

@@ -1,6 +1,7 @@
 #include "standin_scanner.h"
 
 #include <QColor>
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -75,8 +76,10 @@ int StandInScanner::scan(Printer_struct*, ScanSettings* settings, ScanPageEndCal
         }
     });
     engine.join();
-    if (result == 101)
+    if (result == 101) {
         ++cancelledJobs;
+        qDebug("stand-in scan cancelled");
+    }
     --running;
     return result;
 }
