@@ -195,6 +195,12 @@ void VeKitWorker::destroyWatcher()
         retireWatcher(w);
         w->requestInterruption();
     }
+    // Watchers retired by a detection may still be ending: they share the deadline.
+    if (QThread::currentThread() != thread() || !thread()->isRunning()) {
+        for (VeKitWatcher* w : findChildren<VeKitWatcher*>(QString(), Qt::FindDirectChildrenOnly))
+            if (!taken.contains(w) && w->isRunning())
+                taken.append(w);
+    }
     // One deadline for all: they were all asked at once.
     QDeadlineTimer deadline(options.watcherStopWaitMs);
     for (VeKitWatcher* w : taken) {
