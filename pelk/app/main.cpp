@@ -141,15 +141,18 @@ int main(int argc, char* argv[]) {
     // 21. Quit: the USB monitor first, then the bridge (a download and a scan
     // cancelled, the worker thread ended, the watchers stopped).
     QObject::connect(&app, &QCoreApplication::aboutToQuit, usbMonitor, [usbMonitor, bridge] {
-        usbMonitor->cleanup();
-        if (usbMonitor->wait(static_cast<unsigned long>(USBMonitor::quitWaitMsFromSettings()))) {
-            usbMonitor->quit();
-            delete usbMonitor;
+        // The monitor is this connection's context: keep what is needed after its deletion.
+        USBMonitor* monitor = usbMonitor;
+        VeKitBridge* panel = bridge;
+        monitor->cleanup();
+        if (monitor->wait(static_cast<unsigned long>(USBMonitor::quitWaitMsFromSettings()))) {
+            monitor->quit();
+            delete monitor;
         } else {
             // Destroying a running thread would abort the process: leave it to end with it.
             tqlog("USB monitor thread did not end in time; left running\n");
         }
-        bridge->teardown();
+        panel->teardown();
     });
 
     // 22. Settings store for the pages, with every stored SNMP setting loaded.

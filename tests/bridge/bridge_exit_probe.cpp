@@ -43,7 +43,7 @@ int main(int argc, char** argv)
     });
     QObject::connect(&app, &QCoreApplication::aboutToQuit, [&] {
         bridge.teardown();
-        std::printf("torn down: scans cancelled %d, worker left %d, threads left %d\n", engine->cancelledJobs.load(),
+        std::printf("torn down: scans cancelled %d, worker left %d, threads left %d\n", StandInScanner::cancelledTotal.load(),
                     bridge.workerThreadLeft() ? 1 : 0, bridge.threadsLeftRunning() ? 1 : 0);
         std::fflush(stdout);
     });

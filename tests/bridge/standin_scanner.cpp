@@ -11,6 +11,8 @@
 
 #include "bridge/scanrequest.h"
 
+std::atomic<int> StandInScanner::cancelledTotal{0};
+
 void StandInScanner::set_cancel(bool cancel)
 {
     if (cancel)
@@ -78,6 +80,7 @@ int StandInScanner::scan(Printer_struct*, ScanSettings* settings, ScanPageEndCal
     engine.join();
     if (result == 101) {
         ++cancelledJobs;
+        ++cancelledTotal;
         qDebug("stand-in scan cancelled");
     }
     --running;

@@ -24,6 +24,8 @@ public:
     std::atomic<int> jobs{0};
     std::atomic<int> running{0};
     std::atomic<int> cancelledJobs{0};
+    // Jobs cancelled by every engine of the process (an engine goes with its worker).
+    static std::atomic<int> cancelledTotal;
 
 private:
     std::atomic<bool> cancelFlag{false};
