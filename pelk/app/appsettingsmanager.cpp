@@ -226,7 +226,11 @@ SnmpV3Config AppSettingsManager::loadSnmpConfigFromRegistry(const QString& key) 
     SnmpV3Config c;
     c.snmpVersion = s->value(QStringLiteral("snmpVersion"), 0).toInt();
     c.securityLevel = s->value(QStringLiteral("securityLevel"), 0).toInt();
-    c.communityName = decryptSnmpString(s->value(QStringLiteral("communityName"), QStringLiteral("public")).toString());
+    // A printer without a stored community reads as empty (callers fall back to
+    // "public") without a failed decipherment in the log on every status reading.
+    c.communityName = s->contains(QStringLiteral("communityName"))
+                          ? decryptSnmpString(s->value(QStringLiteral("communityName")).toString())
+                          : QString();
     c.userName = decryptSnmpString(s->value(QStringLiteral("userName"), QString()).toString());
     c.authPassword = decryptSnmpString(s->value(QStringLiteral("authPassword"), QString()).toString());
     c.privPassword = decryptSnmpString(s->value(QStringLiteral("privPassword"), QString()).toString());

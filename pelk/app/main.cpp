@@ -48,6 +48,20 @@ void grabWindowWhenShown(QQmlApplicationEngine& engine, const QString& pngPath) 
     });
 }
 
+// Quit handler of the USB hot-plug monitor: cut its wait short, give the thread
+// a bounded time to end (UsbMonitor/quitWaitMs), then delete it. A thread still
+// running then is logged and left to end with the process, never deleted.
+void stopUsbMonitor(QQmlApplicationEngine& engine, USBMonitor* monitor) {
+    monitor->cleanup();
+    if (!monitor->wait(static_cast<unsigned long>(USBMonitor::quitWaitMsFromSettings()))) {
+        tqlog("USB monitor thread still running at quit; left to end with the process\n");
+        return;
+    }
+    monitor->quit();
+    engine.rootContext()->setContextProperty(QStringLiteral("usbMonitor"), QVariant());
+    delete monitor;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -134,24 +148,15 @@ int main(int argc, char* argv[]) {
     engine.rootContext()->setContextProperty(QStringLiteral("ImgProcess"), imgProcess);
     engine.addImageProvider(QStringLiteral("EditImage"), imgProcess->imageProvider());
 
-    // 20. USB monitor; the main window starts its thread once its page stack exists.
+    // 20-21. USB hot-plug monitor: the main window starts its thread. Quit ends
+    // the monitor first, then the bridge (a download and a scan cancelled, the
+    // worker thread ended, the watchers stopped).
     auto* usbMonitor = new USBMonitor;
     engine.rootContext()->setContextProperty(QStringLiteral("usbMonitor"), usbMonitor);
-
-    // 21. Quit: the USB monitor first, then the bridge (a download and a scan
-    // cancelled, the worker thread ended, the watchers stopped).
-    QObject::connect(&app, &QCoreApplication::aboutToQuit, usbMonitor, [usbMonitor, bridge] {
-        // The monitor is this connection's context: keep what is needed after its deletion.
-        USBMonitor* monitor = usbMonitor;
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, usbMonitor, [&engine, usbMonitor, bridge] {
+        // The monitor is this connection's context: keep the bridge past its deletion.
         VeKitBridge* panel = bridge;
-        monitor->cleanup();
-        if (monitor->wait(static_cast<unsigned long>(USBMonitor::quitWaitMsFromSettings()))) {
-            monitor->quit();
-            delete monitor;
-        } else {
-            // Destroying a running thread would abort the process: leave it to end with it.
-            tqlog("USB monitor thread did not end in time; left running\n");
-        }
+        stopUsbMonitor(engine, usbMonitor);
         panel->teardown();
     });
 

@@ -13,6 +13,7 @@
 
 #include "app/logtofile.h"
 #include "app/modelsupport.h"
+#include "app/stopsignal.h"
 #include "device/usbapi.h"
 
 // libcups exports its URI resolver without declaring it in a public header.
@@ -67,6 +68,9 @@ struct Deadline {
 int keepResolving(void* context)
 {
     auto* d = static_cast<Deadline*>(context);
+    // A stop of the calling thread (a status reader's) ends it as the deadline does.
+    if (currentThreadStopRequested())
+        return 0;
     return d->clock.elapsed() < d->ms ? 1 : 0;
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/logtofile.h"
+#include "app/stopsignal.h"
 #include "app/modelsupport.h"
 #include "discovery/snmp.h"  // gStopFlag
 
@@ -165,6 +166,10 @@ int UsbApi::iterateDevices(const char* serial)
         return static_cast<int>(count);
     int result = -1;
     for (ssize_t i = 0; i < count && result != 0; ++i) {
+        // Each device may cost a string read of up to a second: a stopping
+        // thread (a status reader) goes no further.
+        if (currentThreadStopRequested())
+            break;
         libusb_device* d = libusb_ref_device(list[i]);
         libusb_device_handle* h = nullptr;
         if (libusb_open(d, &h) != 0) {

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "app/logtofile.h"
+#include "app/stopsignal.h"
 #include "app/systemutils.h"
 #include "device/cupshelpers.h"
 #include "device/usbapi.h"
@@ -384,7 +385,7 @@ int UsbIO::getDeviceId(char* data, int size)
         // The bus address comes with the look-up, so a status reading needs no session for it.
         if (!opened)
             probe.getDeviceAddress(&address, &bus);
-        r = probe.getDeviceId(data, size);
+        r = currentThreadStopRequested() ? -1 : probe.getDeviceId(data, size);
         struct_deviceInfo found = probe.getDeviceInfo();
         if (hasPrinter) {
             printer.vid = found.vid;

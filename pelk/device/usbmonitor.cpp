@@ -101,9 +101,9 @@ QSet<QString> USBMonitor::connectedSerialsCopy() const
 
 void USBMonitor::run()
 {
-    if (running.load())
+    // A cleanup() that came before the thread got here has the last word.
+    if (running.load() || stop.raised())
         return;
-    stop.clear();
     running.store(true);
     setupUdevNotification();
     armed.store(false);
@@ -152,8 +152,8 @@ void USBMonitor::isAttached(const QList<UsbArrival>& batch)
             QMutexLocker lock(&stateMutex);
             deviceExists = connectedSerials.contains(a.serial);
         }
-        qDebug().noquote() << "New USB printer, modelName:" << modelName << " serialNumber: " + a.serial
-                           << " deviceExists:" << deviceExists << " hasDriver:" << hasDriver;
+        qDebug().noquote().nospace() << "New USB printer, modelName:" << modelName << " serialNumber: " << a.serial
+                                     << " deviceExists:" << deviceExists << " hasDriver:" << hasDriver;
         if (!running.load())
             return;
         if (hasDriver && !deviceExists) {
@@ -271,7 +271,7 @@ void USBMonitor::monitorSysCfgPrinterRet()
             QMutexLocker lock(&stateMutex);
             found = !pendingSerial.isEmpty() && !connectedSerials.isEmpty() && connectedSerials.contains(pendingSerial);
         }
-        qDebug().noquote() << "Comparison of serial numbers: " + pendingSerial << " found: " << found;
+        qDebug().noquote().nospace() << "Comparison of serial numbers: " << pendingSerial << " found: " << found;
         // cleanup() may have cleared the count meanwhile: only a live check moves it on.
         int expected = check;
         if (!pendingChecks.compare_exchange_strong(expected, check + 1))

@@ -2,6 +2,7 @@
 
 #include "app/appsettingsmanager.h"
 #include "app/logtofile.h"
+#include "app/stopsignal.h"
 #include "discovery/networkinterfacefilter.h"
 #include "discovery/snmpv1.h"
 #include "discovery/snmpv3_lite.h"
@@ -53,8 +54,7 @@ void writeSlot(char* buf, int length, int n, int i, const char* data, int dataLe
 }
 
 bool threadStopRequested() {
-    QThread* t = QThread::currentThread();
-    return t && t->isInterruptionRequested();
+    return currentThreadStopRequested();
 }
 
 void configureSnmpV3(snmpv3_lite& engine, const char* ip, const SnmpV3Config& config) {
@@ -112,7 +112,8 @@ Attempt v1Attempt(const QHostAddress& local, const QHostAddress& target, const Q
         return Attempt::Failed;
     }
     if (socket.write(request) < request.size()) return Attempt::Failed;
-    if (!socket.waitForReadyRead(t.replyMs)) return Attempt::Failed;
+    // Ends at once when the thread is asked to stop.
+    if (waitReadableOrStop(static_cast<int>(socket.socketDescriptor()), t.replyMs) != 1) return Attempt::Failed;
     QByteArray reply;
     while (socket.hasPendingDatagrams()) {
         QNetworkDatagram d = socket.receiveDatagram();
@@ -220,6 +221,7 @@ int snmp_get(const char* ip, char* buf, int length, const char** oids) {
         for (const QNetworkAddressEntry& entry : iface.addressEntries()) {
             const QHostAddress local = entry.ip();
             if (local.isLoopback() || local.protocol() != target.protocol()) continue;
+            if (threadStopRequested()) return -1;
             switch (v1Attempt(local, target, requestBytes, n, buf, length)) {
             case Attempt::Read: return 0;
             case Attempt::NoSocket: return -1;

@@ -1,5 +1,7 @@
 #include "discovery/snmpv3_lite.h"
 
+#include "app/stopsignal.h"
+
 #include "discovery/networkinterfacefilter.h"
 #include "discovery/snmpv3_codec.h"
 
@@ -21,9 +23,9 @@
 
 namespace {
 
+// A stop of the calling thread (its stop signal or an interruption request).
 bool interruptionRequested() {
-    QThread* t = QThread::currentThread();
-    return t && t->isInterruptionRequested();
+    return currentThreadStopRequested();
 }
 
 std::vector<uint8_t> toBytes(const QByteArray& a) {
@@ -327,7 +329,7 @@ bool snmpv3_lite::work() {
     QByteArray reply;
     bool received = false;
     for (int k = 0; k <= m_retries && !received; ++k) {
-        if (k > 0) QThread::msleep(static_cast<unsigned long>(m_requestPauseMs));
+        if (k > 0 && !sleepUnlessStopped(m_requestPauseMs)) break;
         received = udpSendReceive(request, reply, 2000);
     }
     if (!received) return false;
@@ -343,7 +345,7 @@ bool snmpv3_lite::sendDiscover() {
     int length = buildDiscoverPacket(buffer, sizeof buffer);
     const QByteArray request(reinterpret_cast<const char*>(buffer), length);
     for (int k = 0; k <= m_retries; ++k) {
-        if (k > 0) QThread::msleep(static_cast<unsigned long>(m_discoverPauseMs));
+        if (k > 0 && !sleepUnlessStopped(m_discoverPauseMs)) break;
         QByteArray reply;
         if (!udpSendReceive(request, reply, 2000)) continue;
         if (parseDiscoverResponse(reply) > 0) return true;
@@ -364,7 +366,10 @@ bool snmpv3_lite::receiveReply(QUdpSocket* socket, const QHostAddress& target, i
     for (;;) {
         if (!socket->hasPendingDatagrams()) {
             const qint64 left = deadline.remainingTime();
-            if (left <= 0 || !socket->waitForReadyRead(static_cast<int>(left))) return false;
+            // Ends at once when the thread is asked to stop.
+            if (left <= 0 || waitReadableOrStop(static_cast<int>(socket->socketDescriptor()),
+                                                static_cast<int>(left)) != 1)
+                return false;
             if (!socket->hasPendingDatagrams()) continue;
         }
         QNetworkDatagram datagram = socket->receiveDatagram();

@@ -20,4 +20,19 @@ ApplicationWindow {
             mainwindow.requestActivate()
         }
     }
+
+    // The USB hot-plug monitor: started once the window exists, its reports logged.
+    Connections {
+        target: typeof usbMonitor !== "undefined" ? usbMonitor : null
+        function onPrinterDetected(deviceSerialNumber) {
+            console.log("=== Installation start:" + deviceSerialNumber + " ===")
+        }
+        function onPrinterConfigFinished(result, deviceSerialNumber) {
+            console.log("==== Installation end: " + result + " " + deviceSerialNumber + " ===")
+        }
+    }
+    Component.onCompleted: {
+        if (typeof usbMonitor !== "undefined" && usbMonitor)
+            usbMonitor.start()
+    }
 }

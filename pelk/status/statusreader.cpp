@@ -3,14 +3,13 @@
 #include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QReadLocker>
 #include <QSettings>
-#include <QWriteLocker>
 
 #include <algorithm>
 #include <memory>
 
 #include "app/appsettingsmanager.h"
+#include "app/rwguard.h"
 #include "app/logtofile.h"
 #include "app/modelsupport.h"
 #include "device/cupshelpers.h"
@@ -93,13 +92,13 @@ void StatusReader::setPrinter(Printer_struct* printer)
 {
     if (!printer)
         return;
-    QWriteLocker lock(&listLock);
+    WriteGuard lock(&listLock);
     printers.insert(printer->queueName, *printer);
 }
 
 void StatusReader::setPrinters(const QList<Printer_struct>& list)
 {
-    QWriteLocker lock(&listLock);
+    WriteGuard lock(&listLock);
     printers.clear();
     for (const Printer_struct& p : list)
         printers.insert(p.queueName, p);
@@ -114,7 +113,7 @@ QList<Printer_struct> StatusReader::sorted(const QMap<QString, Printer_struct>& 
 
 QList<Printer_struct> StatusReader::printerList() const
 {
-    QReadLocker lock(&listLock);
+    ReadGuard lock(&listLock);
     return sorted(printers);
 }
 
@@ -136,7 +135,7 @@ int StatusReader::get_printer_list(QList<Printer_struct>& list)
         return -1;
     }
     {
-        QWriteLocker lock(&listLock);
+        WriteGuard lock(&listLock);
         printers.clear();
         for (const Printer_struct& p : fresh)
             printers.insert(p.queueName, p);
@@ -156,7 +155,7 @@ int StatusReader::get_system_printer_list()
 
 int StatusReader::get_printer_from_current_list(const QString& queueName, Printer_struct& out)
 {
-    QReadLocker lock(&listLock);
+    ReadGuard lock(&listLock);
     auto it = printers.constFind(queueName);
     if (it == printers.constEnd())
         return -1;
@@ -191,7 +190,7 @@ void StatusReader::watcher_job() {}
 
 CurrentStatusReader::CurrentStatusReader(QObject* parent, bool readNow) : StatusReader(parent, readNow)
 {
-    QWriteLocker lock(&infoLock);
+    WriteGuard lock(&infoLock);
     currentInfo = initialInfo();
 }
 
@@ -233,19 +232,19 @@ PrinterInfo_struct CurrentStatusReader::initialInfo(const Printer_struct& printe
 
 QString CurrentStatusReader::get_current_printer() const
 {
-    QReadLocker lock(&infoLock);
+    ReadGuard lock(&infoLock);
     return currentName;
 }
 
 void CurrentStatusReader::set_current_printer_internal(const QString& queueName)
 {
-    QWriteLocker lock(&infoLock);
+    WriteGuard lock(&infoLock);
     currentName = queueName;
 }
 
 PrinterInfo_struct CurrentStatusReader::get_current_printer_info() const
 {
-    QReadLocker lock(&infoLock);
+    ReadGuard lock(&infoLock);
     return currentInfo;
 }
 
@@ -268,7 +267,7 @@ void CurrentStatusReader::set_current_printer(QString printer)
     }
     tqlog("set current printer:%s ", qUtf8Printable(printer));
     // Name and bundle change together, so no reader of them sees one without the other.
-    QWriteLocker lock(&infoLock);
+    WriteGuard lock(&infoLock);
     currentName = printer;
     currentInfo = initialInfo(found);
 }
@@ -278,7 +277,7 @@ void CurrentStatusReader::set_current_printer_info(const PrinterInfo_struct& inf
     if (shouldAbort())
         return;
     {
-        QWriteLocker lock(&infoLock);
+        WriteGuard lock(&infoLock);
         if (info.printer.queueName != currentName)
             return;  // a reading of a printer that is no longer current
         currentInfo = info;

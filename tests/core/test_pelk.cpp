@@ -138,3 +138,22 @@ TEST(PelkWindow, ShowsItsMainWindowOnARealXServer) {
     EXPECT_EQ(qAlpha(centre), 255);
     remove_tree(dir);
 }
+
+TEST(PelkWindow, StartsTheUsbMonitorAndTheGrabHooksQuitEndsItAndExitsZero) {
+    if (!QFileInfo(pelkPath()).isExecutable()) GTEST_SKIP() << "pelk is not built";
+    if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty()) GTEST_SKIP() << "no xvfb-run";
+    const std::string dir = make_temp_dir("pelk-usbmon");
+    CommandOptions o;
+    o.env = {{"PELK_GRAB_WINDOW", dir + "/window.png"}, {"PELK_LOG_FILE", dir + "/pelk.log"}};
+    o.unsetEnv = {"QT_QPA_PLATFORM", "QT_QUICK_BACKEND", "DISPLAY", "WAYLAND_DISPLAY"};
+    o.timeoutMs = 60000;
+    const CommandResult r =
+        run_command({source_path("tests/support/xvfb-screenshot.sh"), pelkPath().toStdString()}, o);
+    const QString log = readFile(QString::fromStdString(dir + "/pelk.log"));
+    ASSERT_EQ(r.exitCode, 0) << r.err << log.toStdString();
+    // The window started the monitor thread; the quit handler ended it in time.
+    EXPECT_TRUE(log.contains("USB monitor started")) << log.toStdString();
+    EXPECT_TRUE(log.contains("USB monitor stopped")) << log.toStdString();
+    EXPECT_FALSE(log.contains("USB monitor thread still running at quit")) << log.toStdString();
+    remove_tree(dir);
+}
