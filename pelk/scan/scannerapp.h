@@ -4,6 +4,7 @@
 // models go through the scanner command protocol (Scanner, ScannerApi), inkjet
 // models through InkjetPrinter. Progress and page ends are reported through
 // the request's progress callback and the page-end callback.
+#include <QJsonObject>
 #include <QString>
 
 #include <atomic>
@@ -11,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "device/printer_struct.h"
 #include "scansettings.h"
@@ -18,6 +20,7 @@
 
 class DeviceIOManager;
 class Scanner;
+struct DecodeInfo;
 
 // Every wait and limit of a scan; tests shorten them.
 struct ScanTimings {
@@ -71,10 +74,35 @@ public:
     int scan_page_end(ScanSettings* request, int status);
     int trans_process(ScanSettings* request);
 
+    // Inkjet models: runs the scan through the inkjet interface; 0 and the
+    // page's image file in *resultPath, or the library's code. Tests replace it.
+    using InkjetScan = std::function<int(const QString& printerName, const QJsonObject& parameters,
+                                         std::function<void(int)> progress, QString* resultPath)>;
+    void setInkjetScan(InkjetScan scan);
+    // The inkjet library's codes as scan results.
+    static int inkjetResult(int code);
+
+    // Engine steps of the scan loops.
+    void prepareDecoder(ScanSettings* request, DecodeInfo* info);
+    bool lowOnSpace(ScanSettings* request);
+    void discard_page(ScanSettings* request);
+    int start_back_page(ScanSettings* request);
+    int scan_back_page_end(ScanSettings* request, int status, const std::vector<uint8_t>& data);
+    void sleepFor(int ms);
+    QString cacheFolder() const;
+
     Scanner* scanner() const { return m_scanner.get(); }
     DeviceIOManager* manager() const { return m_manager; }
 
 private:
+    struct PageFiles;
+    int scanFromLaserMFP(Printer_struct* printer, ScanSettings* request, PageEndCallback pageEnd);
+    int scanFromInkjetMFP(Printer_struct* printer, ScanSettings* request, PageEndCallback pageEnd);
+    int openPageOutput(ScanSettings* request);
+    bool closePageOutput();
+    QString commitPage(const QString& folder);
+    int finishPage(ScanSettings* request, int status, bool written);
+
     DeviceIOManager* m_manager;
     std::unique_ptr<Scanner> m_scanner;
     Printer_struct m_printer;
@@ -86,4 +114,7 @@ private:
     ScanTimings m_timings;
     Sleeper m_sleeper;
     QString m_cacheFolder;
+    InkjetScan m_inkjetScan;
+    std::unique_ptr<PageFiles> m_page;
+    mutable std::mutex m_jobLock;  // job start against cancels from other threads
 };
