@@ -5,11 +5,13 @@
 
 #include <cups/cups.h>
 
+#include <QJsonArray>
 #include <QJsonObject>
 
 #include <cstring>
 #include <memory>
 
+#include "bridge/bridgetypes.h"
 #include "bridge_support.h"
 #include "device/zshell.h"
 #include "temp_home.h"
@@ -61,7 +63,8 @@ protected:
         v1 = farm->add("V1.9");
         v2 = farm->add("V2.1.3");
         v2b = farm->add("V2.0.1");
-        if (!v1 || !v2 || !v2b) {
+        ink = farm->add("V1.9");
+        if (!v1 || !v2 || !v2b || !ink) {
             skip = "no free loopback address for the simulated devices";
             return;
         }
@@ -72,7 +75,8 @@ protected:
         if (!addQueue("zel_v1", "socket://" + v1->address(), ppd) ||
             !addQueue("zel_v2", "socket://" + v2->address(), ppd) ||
             !addQueue("zel_v2b", "socket://" + v2b->address(), ppdSfp) ||
-            !addQueue("zel_dead", "socket://127.0.21.250", ppd)) {
+            !addQueue("zel_dead", "socket://127.0.21.250", ppd) ||
+            !addQueue("zel_ink", "socket://" + ink->address(), writePpd(cupsd->root(), "Zelmar KC61W"))) {
             skip = "lpadmin failed: " + cupsd->readErrorLog();
             return;
         }
@@ -116,6 +120,7 @@ protected:
     static devsim::SimulatedDevice* v1;
     static devsim::SimulatedDevice* v2;
     static devsim::SimulatedDevice* v2b;
+    static devsim::SimulatedDevice* ink;
     static VeKitBridge* bridge;
     static Probe* probe;
 };
@@ -127,6 +132,7 @@ DeviceFarm* BridgeOnDevices::farm = nullptr;
 devsim::SimulatedDevice* BridgeOnDevices::v1 = nullptr;
 devsim::SimulatedDevice* BridgeOnDevices::v2 = nullptr;
 devsim::SimulatedDevice* BridgeOnDevices::v2b = nullptr;
+devsim::SimulatedDevice* BridgeOnDevices::ink = nullptr;
 VeKitBridge* BridgeOnDevices::bridge = nullptr;
 Probe* BridgeOnDevices::probe = nullptr;
 
@@ -347,6 +353,98 @@ TEST_F(BridgeOnDevices, updateCommandsWithoutACloudServiceFailCleanly)
     const auto net = framesOf(v2b, 263, 212);
     ASSERT_EQ(net.size(), 1u);
     EXPECT_TRUE(net[0].data.empty());
+}
+
+TEST_F(BridgeOnDevices, inkjetModelsGoToTheInkjetInterfaceAndNeverToTheDevice)
+{
+    EXPECT_EQ(reply("zel_ink", "kMsgGetPowerSaveTime", "", "kMsgGetPowerSaveTime"),
+              (QJsonObject{{"errorCode", -1}, {"powerSaveTime", 0}}));
+    EXPECT_EQ(reply("zel_ink", "kMsgSetPowerSaveTime", "{\"powerSaveTime\": 5}", "kMsgSetPowerSaveTime"),
+              (QJsonObject{{"errorCode", 0}}));
+    EXPECT_EQ(reply("zel_ink", "kMsgGetFWInfo", "", "kMsgGetFWInfo"),
+              (QJsonObject{{"errorCode", -1}, {"FWVersion", ""}, {"SerialNumber", ""}, {"deviceModel", ""}}));
+    EXPECT_EQ(reply("zel_ink", "kMsgGetNetwork", "", "kMsgGetNetwork"), (QJsonObject{{"errorCode", -1}}));
+    EXPECT_EQ(reply("zel_ink", "kMsgGetWifiList", "", "kMsgGetWifiList"),
+              (QJsonObject{{"errorCode", -1}, {"data", QJsonArray()}}));
+    for (const char* msg : {"kMsgSetNetwork", "kMsgSetWifiList", "kMsgPrintAligPage", "kMsgSetAligList",
+                            "kMsgCleanPrint", "kMsgKasoCopy", "kMsgKasoIDCardCopy", "kMsgKasoCompleted"})
+        EXPECT_EQ(reply("zel_ink", msg, "{\"a\": 1}", msg), (QJsonObject{{"errorCode", 0}})) << msg;
+    EXPECT_EQ(ink->core().frameCount(), 0u);
+    EXPECT_EQ(ink->server().acceptedConnections(), 0);
+    // The inkjet-only commands do nothing for a laser model.
+    EXPECT_EQ(reply("zel_v1", "kMsgGetNetwork", "", "kMsgGetNetwork"), (QJsonObject{{"errorCode", -1}}));
+    EXPECT_EQ(reply("zel_v1", "kMsgKasoCopy", "{}", "kMsgKasoCopy"), (QJsonObject{{"errorCode", -1}}));
+    EXPECT_EQ(v1->core().frameCount(), 0u);
+}
+
+// Commands no page sends: straight to the worker, its results read from the worker.
+TEST_F(BridgeOnDevices, commandsWithoutASenderRunOnTheWireAndReportToTheWorkersResult)
+{
+    struct Result {
+        int cmd;
+        int result;
+        QVariant data;
+    };
+    QList<Result> results;
+    QObject context;
+    QObject::connect(bridge->workerForTest(), &VeKitWorker::cmdResult, &context,
+                     [&](int c, int r, const QVariant& d, const QString&) { results.append({c, r, d}); });
+    const auto run = [&](int cmd, const QVariant& payload = QVariant()) -> Result {
+        const int from = results.size();
+        emit bridge->cmdToWorker(cmd, QStringLiteral("zel_v1"), payload, QString());
+        // A marker behind it: an unknown printer answers at once.
+        emit bridge->cmdToWorker(ZS_CMD_PRN_GetPowerSaveTime, QStringLiteral("no_such_queue"), QVariant(), QString());
+        probe->waitUntil([&] {
+            for (int i = from; i < results.size(); ++i)
+                if (results[i].cmd == ZS_CMD_PRN_GetPowerSaveTime)
+                    return true;
+            return false;
+        });
+        for (int i = from; i < results.size(); ++i)
+            if (results[i].cmd == cmd)
+                return results[i];
+        return {0, -99, QVariant()};
+    };
+    v1->core().setValue(262, 8, {3});
+    v1->core().setValue(263, 40, {'U', '1', '6', 'I', 'D'});
+    const struct {
+        int cmd;
+        int command, sub;
+    } wire[] = {{7, 265, 0}, {19, 262, 8}, {20, 263, 17}, {24, 263, 14}, {43, 263, 48}, {44, 263, 66}, {45, 263, 40},
+                {51, 263, 44}};
+    for (const auto& w : wire) {
+        SCOPED_TRACE(w.cmd);
+        v1->core().clearFrames();
+        const Result r = run(w.cmd);
+        EXPECT_EQ(r.cmd, w.cmd);
+        EXPECT_EQ(r.result, 0);
+        EXPECT_EQ(framesOf(v1, w.command, w.sub).size(), 1u);
+    }
+    EXPECT_EQ(int(run(19).data.value<unsigned char>()), 3);
+    EXPECT_EQ(run(45).data.toString(), QStringLiteral("U16ID"));
+    v1->core().clearFrames();
+    Result r = run(21, QVariant::fromValue(static_cast<unsigned char>(9)));
+    EXPECT_EQ(r.result, 0);
+    ASSERT_EQ(framesOf(v1, 263, 18).size(), 1u);
+    EXPECT_EQ(framesOf(v1, 263, 18)[0].data, std::vector<uint8_t>{9});
+    r = run(42);
+    EXPECT_EQ(r.result, 0);
+    ASSERT_EQ(r.data.userType(), qMetaTypeId<struct_user_center>());
+    EXPECT_EQ(r.data.value<struct_user_center>().makeAndModel, QStringLiteral("Zelmar MZ1004DN"));
+    // 47 looks at the device URI only.
+    v1->core().clearFrames();
+    EXPECT_EQ(run(47).result, -1);
+    EXPECT_EQ(v1->core().frameCount(), 0u);
+    // 4, 49, 52 and ids outside 1..76 give no result and leave the worker ready.
+    for (int cmd : {4, 49, 52, 0, 77})
+        EXPECT_EQ(run(cmd).result, -99) << cmd;
+    // The list and a status read.
+    r = run(1);
+    EXPECT_EQ(r.result, 0);
+    EXPECT_EQ(r.data.value<QList<PrinterInfo_struct>>().size(), 5);
+    r = run(2);
+    ASSERT_EQ(r.data.userType(), qMetaTypeId<PrinterInfo_struct>());
+    EXPECT_EQ(r.data.value<PrinterInfo_struct>().printer.queueName, QStringLiteral("zel_v1"));
 }
 
 }  // namespace
