@@ -1,5 +1,5 @@
-// The bridge with 101 queues on simulated devices (command port and SNMP
-// agent each): the process's CPU while the watchers poll and nothing else
+// The bridge with 101 queues on simulated devices (the simulator program,
+// answering SNMP on each address): the process's CPU while the watchers poll and nothing else
 // happens, and the time from quit to the end of teardown, with answering and
 // with silent devices. Needs root (cupsd, SNMP on port 161).
 //   bench_bridge [--idle-seconds N] [--queues N]
@@ -13,14 +13,18 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <arpa/inet.h>
+#include <csignal>
+#include <netinet/in.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
 #include "bridge/vekitbridge.h"
 #include "cupsd_fixture.h"
-#include "devsim_server.h"
-#include "devsim_snmp.h"
+#include "run_command.h"
 #include "bridge_support.h"
 #include "temp_home.h"
 
@@ -68,34 +72,53 @@ int main(int argc, char** argv)
         return 1;
     }
     cupsSetServer(nullptr);
-    bridgetest::DeviceFarm farm;
-    std::vector<std::unique_ptr<devsim::SnmpAgent>> agents;
+    // The simulated devices run in a process of their own, so the figure is the bridge's alone.
+    std::vector<std::string> addresses;
+    std::vector<std::string> simArgs{testsupport::bin_path("devsim"), "--port", "0", "--snmp-port", "161",
+                                     "--model", "Zelmar MZ1004DN", "--quiet"};
     const std::string ppd = bridgetest::writePpd(cupsd.root());
     for (int i = 0; i < queues; ++i) {
-        devsim::SimulatedDevice* dev = farm.add("V1.9");
-        if (!dev) {
-            std::fprintf(stderr, "no free loopback address\n");
-            return 1;
-        }
-        auto agent = std::make_unique<devsim::SnmpAgent>(&dev->core());
-        if (!agent->start(dev->address(), 161, &why)) {
-            std::fprintf(stderr, "SNMP agent on %s: %s\n", dev->address().c_str(), why.c_str());
-            return 1;
-        }
-        agents.push_back(std::move(agent));
+        const std::string address = "127.0.24." + std::to_string(i + 1);
+        addresses.push_back(address);
+        simArgs.push_back("--address");
+        simArgs.push_back(address);
         char name[16];
         std::snprintf(name, sizeof name, "bench%03d", i);
-        if (!bridgetest::addQueue(name, "socket://" + dev->address(), ppd)) {
+        if (!bridgetest::addQueue(name, "socket://" + address, ppd)) {
             std::fprintf(stderr, "lpadmin failed\n");
             return 1;
         }
     }
+    std::vector<const char*> simArgv;
+    for (const std::string& a : simArgs)
+        simArgv.push_back(a.c_str());
+    simArgv.push_back(nullptr);
+    const pid_t sim = ::fork();
+    if (sim == 0) {
+        ::execv(simArgv[0], const_cast<char* const*>(simArgv.data()));
+        ::_exit(127);
+    }
+    spin(1500);
 
+    std::vector<int> silentSockets;
     for (const bool silent : {false, true}) {
-        for (auto& a : agents)
-            a->setSilent(silent);
+        if (silent) {
+            // Sockets on the SNMP port that never answer.
+            ::kill(sim, SIGTERM);
+            ::waitpid(sim, nullptr, 0);
+            for (const std::string& address : addresses) {
+                const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+                sockaddr_in a{};
+                a.sin_family = AF_INET;
+                a.sin_port = htons(161);
+                ::inet_pton(AF_INET, address.c_str(), &a.sin_addr);
+                if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0)
+                    silentSockets.push_back(fd);
+                else
+                    ::close(fd);
+            }
+        }
         BridgeOptions o;
-        o.worker.commandPort = farm.port();
         auto bridge = std::make_unique<VeKitBridge>(o);
         spin(4000);  // every watcher has polled at least once
         const double cpu0 = cpuSeconds();
@@ -107,7 +130,7 @@ int main(int argc, char** argv)
         quit.start();
         bridge->teardown();
         const qint64 quitMs = quit.elapsed();
-        std::printf("%-9s devices: %d watchers, idle CPU %.2f %% of a core, simulators included (target < 2 %%), quit to exit %lld ms "
+        std::printf("%-9s devices: %d watchers, idle CPU %.2f %% of a core (target < 2 %%), quit to exit %lld ms "
                     "(target < 1000 ms)%s\n",
                     silent ? "silent" : "answering", queues, cpu, static_cast<long long>(quitMs),
                     bridge->threadsLeftRunning() ? ", threads left running" : "");
