@@ -17,6 +17,8 @@ packages=(
   poppler-utils qpdf libxml2-utils xvfb xauth iproute2 unzip zip python3
   clang libclang-rt-14-dev libgtest-dev libgmock-dev googletest libbenchmark-dev
   dbus dbus-x11 fonts-dejavu-core
+  # QML shell: Chinese text drawn by an installed font, a system tray under Xvfb
+  fonts-wqy-microhei trayer
 )
 
 missing=()
