@@ -13,6 +13,7 @@ QtObject {
     property int currentPrinterStatusCategorization: StatusText.StatusCategorization.Status_Offline
     property var printerListJson: []
 
+    Component.onCompleted: StatusText.currentPrinterStatusCode = getCurrentPrinterStatusCode
     onCurrentPrinterNameChanged: AppSettings.currentPrinterName = currentPrinterName
 
     function propertyFromProductName(productName) {

@@ -97,6 +97,10 @@ QtObject {
         ConsumablesNotRecognized = 0xF9
     }
 
+    // The current printer's status code; DeviceInfo puts its own function here
+    // (a reference the other way round would make the two singletons a cycle).
+    property var currentPrinterStatusCode: function () { return 0xF1 }
+
     // Built once, with the translations, telephone number and website of this moment.
     readonly property var statusMapTextJson: makeStatusTable()
 
@@ -311,7 +315,7 @@ QtObject {
             return qsTr("ResStr_Operation_cannot_be_carried_out_due_to_insufficient_memory_or_hard_disk_space_Please_try_again_after_freeing_memory_or_hard_disk_space_")
         case StatusText.ScannerStatus.STATUS_ADF_empty: return qsTr("Auto Document Feeder is empty")
         case StatusText.ScannerStatus.STATUS_Error_machine:
-            if (DeviceInfo.getCurrentPrinterStatusCode() === 0x7F && VeKitBridge.isBelongsToR72Series(String(modelName)))
+            if (currentPrinterStatusCode() === 0x7F && VeKitBridge.isBelongsToR72Series(String(modelName)))
                 return qsTr("The device memory is occupied by print jobs and cannot be scanned.")
             return qsTr("ResStr_Operation_can_not_be_carried_out_due_to_machine_malfunction_")
         case StatusText.ScannerStatus.STATUS_PELK_OUTOFMEMERY:

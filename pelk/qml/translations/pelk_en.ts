@@ -1,10 +1,245 @@
 <?xml version='1.0' encoding='utf-8'?>
 <TS version="2.1" language="en_US">
 <context>
-    <name>MainWindow</name>
+    <name>AboutPELK</name>
+    <message>
+        <source>About PELK</source>
+        <translation>About PELK</translation>
+    </message>
+    <message>
+        <source>Zelmar Page</source>
+        <translation>Zelmar Page</translation>
+    </message>
     <message>
         <source>Zelmar Print</source>
         <translation>Zelmar Print</translation>
+    </message>
+    <message>
+        <source>Version</source>
+        <translation>Version </translation>
+    </message>
+    <message>
+        <source>LEGAL_NOTICE</source>
+        <translation>© Zelmar Imaging. All rights reserved.</translation>
+    </message>
+    <message>
+        <source>CheckUpdate</source>
+        <translation>Check for updates</translation>
+    </message>
+</context>
+<context>
+    <name>AddNewDevicePage</name>
+    <message>
+        <source>Add a printer to get started.</source>
+        <translation>Add a printer to get started.</translation>
+    </message>
+    <message>
+        <source>Search Device</source>
+        <translation>Search Device</translation>
+    </message>
+    <message>
+        <source>Help Center</source>
+        <translation>Help Center</translation>
+    </message>
+</context>
+<context>
+    <name>AllDevicesListPage</name>
+    <message>
+        <source>Printer deleted error!</source>
+        <translation>Printer deleted error!</translation>
+    </message>
+    <message>
+        <source>Scan</source>
+        <translation>Scan</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>Copy</translation>
+    </message>
+    <message>
+        <source>ID Card Copy</source>
+        <translation>ID Card Copy</translation>
+    </message>
+    <message>
+        <source>Setting</source>
+        <translation>Setting</translation>
+    </message>
+    <message>
+        <source>This operation isn't allowed in current. Please check the device status, then retry!</source>
+        <translation>This operation isn't allowed in current. Please check the device status, then retry!</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to delete this device?</source>
+        <translation>Are you sure you want to delete this device?</translation>
+    </message>
+    <message>
+        <source>Unplug USB cable before attempting to delete device.</source>
+        <translation>Unplug USB cable before attempting to delete device.</translation>
+    </message>
+    <message>
+        <source>Removing...</source>
+        <translation>Removing...</translation>
+    </message>
+    <message>
+        <source>Please wait</source>
+        <translation>Please wait</translation>
+    </message>
+    <message>
+        <source>Failed to add printer to SDK.</source>
+        <translation>Failed to add printer to SDK.</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Remove Device</translation>
+    </message>
+</context>
+<context>
+    <name>CalibrationTipsPage</name>
+    <message>
+        <source>Print the calibration page to align the print head.</source>
+        <translation>Print the calibration page to align the print head.</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Start</source>
+        <translation>Start</translation>
+    </message>
+</context>
+<context>
+    <name>CopyPage</name>
+    <message>
+        <source>Copy page</source>
+        <translation>Copy page</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>Back</translation>
+    </message>
+</context>
+<context>
+    <name>DeviceSettingPage</name>
+    <message>
+        <source>Device settings</source>
+        <translation>Device settings</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>Back</translation>
+    </message>
+</context>
+<context>
+    <name>FindNewVersionPage</name>
+    <message>
+        <source>A new version of PELK was found.</source>
+        <translation>A new version of PELK was found.</translation>
+    </message>
+    <message>
+        <source>Update now</source>
+        <translation>Update now</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>Back</translation>
+    </message>
+</context>
+<context>
+    <name>HelpCenterPage</name>
+    <message>
+        <source>Help Center</source>
+        <translation>Help Center</translation>
+    </message>
+    <message>
+        <source>First open box guide!</source>
+        <translation>First open box guide!</translation>
+    </message>
+</context>
+<context>
+    <name>IDCardCopyPage</name>
+    <message>
+        <source>ID card copy page</source>
+        <translation>ID card copy page</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>Back</translation>
+    </message>
+</context>
+<context>
+    <name>KasoAligmentPage</name>
+    <message>
+        <source>Print head alignment</source>
+        <translation>Print head alignment</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Close</translation>
+    </message>
+</context>
+<context>
+    <name>KasoAutoAligmentPage</name>
+    <message>
+        <source>Automatic alignment</source>
+        <translation>Automatic alignment</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Close</translation>
+    </message>
+</context>
+<context>
+    <name>KasoCopyPage</name>
+    <message>
+        <source>Copy page</source>
+        <translation>Copy page</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>Back</translation>
+    </message>
+</context>
+<context>
+    <name>KasoIDCardCopyPage</name>
+    <message>
+        <source>ID card copy page</source>
+        <translation>ID card copy page</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>Back</translation>
+    </message>
+</context>
+<context>
+    <name>MainWindow</name>
+    <message>
+        <source>All Devices</source>
+        <translation>All Devices</translation>
+    </message>
+    <message>
+        <source>Add Device</source>
+        <translation>Add Device</translation>
+    </message>
+    <message>
+        <source>Help Center</source>
+        <translation>Help Center</translation>
+    </message>
+    <message>
+        <source>App Setting</source>
+        <translation>App Setting</translation>
+    </message>
+    <message>
+        <source>Find New</source>
+        <translation>New version found</translation>
+    </message>
+    <message>
+        <source>Show Application</source>
+        <translation>Show Application</translation>
+    </message>
+    <message>
+        <source>Quit</source>
+        <translation>Quit</translation>
     </message>
 </context>
 <context>
@@ -52,6 +287,114 @@
     <message>
         <source>Tip</source>
         <translation>Tip</translation>
+    </message>
+</context>
+<context>
+    <name>PELKSettingsPage</name>
+    <message>
+        <source>Operation Guidance</source>
+        <translation>Operation Guidance</translation>
+    </message>
+    <message>
+        <source>Minimize to system tray icon</source>
+        <translation>Minimize to system tray icon</translation>
+    </message>
+</context>
+<context>
+    <name>SNMPSettingPage</name>
+    <message>
+        <source>SNMP Protocol version</source>
+        <translation>SNMP Protocol version</translation>
+    </message>
+    <message>
+        <source>printer list</source>
+        <translation>Printer list</translation>
+    </message>
+    <message>
+        <source>SNMP version</source>
+        <translation>SNMP version</translation>
+    </message>
+    <message>
+        <source>SNMPv1/2</source>
+        <translation>SNMPv1/2</translation>
+    </message>
+    <message>
+        <source>SNMPv3</source>
+        <translation>SNMPv3</translation>
+    </message>
+    <message>
+        <source>Community Name</source>
+        <translation>Community</translation>
+    </message>
+    <message>
+        <source>Security level</source>
+        <translation>Security level</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation>None</translation>
+    </message>
+    <message>
+        <source>Encrypted</source>
+        <translation>Encrypted</translation>
+    </message>
+    <message>
+        <source>Username:</source>
+        <translation>Username</translation>
+    </message>
+    <message>
+        <source>AuthPassword:</source>
+        <translation>AuthPassword</translation>
+    </message>
+    <message>
+        <source>PrivPassword:</source>
+        <translation>PrivPassword</translation>
+    </message>
+    <message>
+        <source>CAUTIOUS_MODIFICATION_TIPS</source>
+        <translation>Ensure the SNMP community name matches the printer web settings;
+otherwise, the network printer will go offline.</translation>
+    </message>
+    <message>
+        <source>Confirm</source>
+        <translation>Confirm</translation>
+    </message>
+</context>
+<context>
+    <name>ScanPage</name>
+    <message>
+        <source>Scan page</source>
+        <translation>Scan page</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>Back</translation>
+    </message>
+</context>
+<context>
+    <name>SearchDeviceTypeSelectPage</name>
+    <message>
+        <source>Choose how to search for your device.</source>
+        <translation>Choose how to search for your device.</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>Back</translation>
+    </message>
+</context>
+<context>
+    <name>SettingPage</name>
+    <message>
+        <source>PELK Settings</source>
+        <translation>PELK Settings</translation>
+    </message>
+    <message>
+        <source>SNMP Settings</source>
+        <translation>SNMP Settings</translation>
+    </message>
+    <message>
+        <source>About PELK</source>
+        <translation>About PELK</translation>
     </message>
 </context>
 <context>
@@ -620,6 +963,32 @@ If that fails, take out the consumables and remove the paper behind them by hand
     </message>
 </context>
 <context>
+    <name>USBDeviceAutoAddDetected</name>
+    <message>
+        <source>A new USB printer was found.</source>
+        <translation>A new USB printer was found.</translation>
+    </message>
+    <message>
+        <source>Setting up the printer...</source>
+        <translation>Setting up the printer...</translation>
+    </message>
+</context>
+<context>
+    <name>UpdateProgressPage</name>
+    <message>
+        <source>Downloading the update...</source>
+        <translation>Downloading the update...</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Install</source>
+        <translation>Install</translation>
+    </message>
+</context>
+<context>
     <name>ZConfig</name>
     <message>
         <source>Zelmar Page</source>
@@ -643,6 +1012,77 @@ If that fails, take out the consumables and remove the paper behind them by hand
     <message>
         <source>Confirm</source>
         <translation>Confirm</translation>
+    </message>
+</context>
+<context>
+    <name>ZDeviceDetailItem</name>
+    <message>
+        <source>buleEmpty</source>
+        <translation>buleInkEmpty</translation>
+    </message>
+    <message>
+        <source>blackEmpty</source>
+        <translation>blackInkEmpty</translation>
+    </message>
+    <message>
+        <source>redEmpty</source>
+        <translation>redInkEmpty</translation>
+    </message>
+    <message>
+        <source>yellowEmpty</source>
+        <translation>yellowInkEmpty</translation>
+    </message>
+    <message>
+        <source>tonerEmpty</source>
+        <translation>inkEmpty</translation>
+    </message>
+    <message>
+        <source>allTonerEmpty</source>
+        <translation>allTonerEmpty</translation>
+    </message>
+    <message>
+        <source>tonerNormal</source>
+        <translation>inkTonerNormal</translation>
+    </message>
+    <message>
+        <source>USB Printer Offline Help</source>
+        <translation>USB Printer Offline Help</translation>
+    </message>
+    <message>
+        <source>WiFi Printer Offline Help</source>
+        <translation>WiFi Printer Offline Help</translation>
+    </message>
+    <message>
+        <source>Calibrate the print head for optimal service.</source>
+        <translation>Calibrate the print head for optimal service.</translation>
+    </message>
+    <message>
+        <source>To Calibration</source>
+        <translation>To Calibration</translation>
+    </message>
+    <message>
+        <source>View Detail</source>
+        <translation>View Detail</translation>
+    </message>
+    <message>
+        <source>Consumable replenishment</source>
+        <translation>Consumable</translation>
+    </message>
+    <message>
+        <source>Remain Toner</source>
+        <translation>Remain Toner</translation>
+    </message>
+    <message>
+        <source>Remain Toner: </source>
+        <translation>Remain Toner: </translation>
+    </message>
+    <message>
+        <source>EPY: </source>
+        <translation>EPY: </translation>
+    </message>
+    <message>
+        <source>Page</source>
+        <translation>Page</translation>
     </message>
 </context>
 <context>

@@ -1,10 +1,245 @@
 <?xml version='1.0' encoding='utf-8'?>
 <TS version="2.1" language="zh_CN">
 <context>
-    <name>MainWindow</name>
+    <name>AboutPELK</name>
+    <message>
+        <source>About PELK</source>
+        <translation>关于PELK</translation>
+    </message>
+    <message>
+        <source>Zelmar Page</source>
+        <translation>泽马页</translation>
+    </message>
     <message>
         <source>Zelmar Print</source>
         <translation>泽马打印</translation>
+    </message>
+    <message>
+        <source>Version</source>
+        <translation>版本 </translation>
+    </message>
+    <message>
+        <source>LEGAL_NOTICE</source>
+        <translation>© 泽马影像 版权所有</translation>
+    </message>
+    <message>
+        <source>CheckUpdate</source>
+        <translation>检查更新</translation>
+    </message>
+</context>
+<context>
+    <name>AddNewDevicePage</name>
+    <message>
+        <source>Add a printer to get started.</source>
+        <translation>添加一台打印机即可开始使用。</translation>
+    </message>
+    <message>
+        <source>Search Device</source>
+        <translation>搜索设备</translation>
+    </message>
+    <message>
+        <source>Help Center</source>
+        <translation>帮助中心</translation>
+    </message>
+</context>
+<context>
+    <name>AllDevicesListPage</name>
+    <message>
+        <source>Printer deleted error!</source>
+        <translation>删除打印机失败！</translation>
+    </message>
+    <message>
+        <source>Scan</source>
+        <translation>扫描</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>复印</translation>
+    </message>
+    <message>
+        <source>ID Card Copy</source>
+        <translation>身份证复印</translation>
+    </message>
+    <message>
+        <source>Setting</source>
+        <translation>设置</translation>
+    </message>
+    <message>
+        <source>This operation isn't allowed in current. Please check the device status, then retry!</source>
+        <translation>当前状态下不允许此操作，请检查设备状态后重试！</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to delete this device?</source>
+        <translation>确定要删除该设备吗？</translation>
+    </message>
+    <message>
+        <source>Unplug USB cable before attempting to delete device.</source>
+        <translation>删除设备前请先拔下USB线。</translation>
+    </message>
+    <message>
+        <source>Removing...</source>
+        <translation>正在删除...</translation>
+    </message>
+    <message>
+        <source>Please wait</source>
+        <translation>请稍候</translation>
+    </message>
+    <message>
+        <source>Failed to add printer to SDK.</source>
+        <translation>添加打印机到SDK失败。</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>删除设备</translation>
+    </message>
+</context>
+<context>
+    <name>CalibrationTipsPage</name>
+    <message>
+        <source>Print the calibration page to align the print head.</source>
+        <translation>打印校准页以对齐打印头。</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Start</source>
+        <translation>开始</translation>
+    </message>
+</context>
+<context>
+    <name>CopyPage</name>
+    <message>
+        <source>Copy page</source>
+        <translation>复印页面</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>返回</translation>
+    </message>
+</context>
+<context>
+    <name>DeviceSettingPage</name>
+    <message>
+        <source>Device settings</source>
+        <translation>设备设置</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>返回</translation>
+    </message>
+</context>
+<context>
+    <name>FindNewVersionPage</name>
+    <message>
+        <source>A new version of PELK was found.</source>
+        <translation>发现新版本的PELK。</translation>
+    </message>
+    <message>
+        <source>Update now</source>
+        <translation>立即更新</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>返回</translation>
+    </message>
+</context>
+<context>
+    <name>HelpCenterPage</name>
+    <message>
+        <source>Help Center</source>
+        <translation>帮助中心</translation>
+    </message>
+    <message>
+        <source>First open box guide!</source>
+        <translation>开箱指南！</translation>
+    </message>
+</context>
+<context>
+    <name>IDCardCopyPage</name>
+    <message>
+        <source>ID card copy page</source>
+        <translation>身份证复印页面</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>返回</translation>
+    </message>
+</context>
+<context>
+    <name>KasoAligmentPage</name>
+    <message>
+        <source>Print head alignment</source>
+        <translation>打印头对齐</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>关闭</translation>
+    </message>
+</context>
+<context>
+    <name>KasoAutoAligmentPage</name>
+    <message>
+        <source>Automatic alignment</source>
+        <translation>自动对齐</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>关闭</translation>
+    </message>
+</context>
+<context>
+    <name>KasoCopyPage</name>
+    <message>
+        <source>Copy page</source>
+        <translation>复印页面</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>返回</translation>
+    </message>
+</context>
+<context>
+    <name>KasoIDCardCopyPage</name>
+    <message>
+        <source>ID card copy page</source>
+        <translation>身份证复印页面</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>返回</translation>
+    </message>
+</context>
+<context>
+    <name>MainWindow</name>
+    <message>
+        <source>All Devices</source>
+        <translation>所有设备</translation>
+    </message>
+    <message>
+        <source>Add Device</source>
+        <translation>添加设备</translation>
+    </message>
+    <message>
+        <source>Help Center</source>
+        <translation>帮助中心</translation>
+    </message>
+    <message>
+        <source>App Setting</source>
+        <translation>应用设置</translation>
+    </message>
+    <message>
+        <source>Find New</source>
+        <translation>发现新版本</translation>
+    </message>
+    <message>
+        <source>Show Application</source>
+        <translation>显示主界面</translation>
+    </message>
+    <message>
+        <source>Quit</source>
+        <translation>退出</translation>
     </message>
 </context>
 <context>
@@ -52,6 +287,114 @@
     <message>
         <source>Tip</source>
         <translation>提示</translation>
+    </message>
+</context>
+<context>
+    <name>PELKSettingsPage</name>
+    <message>
+        <source>Operation Guidance</source>
+        <translation>操作指引</translation>
+    </message>
+    <message>
+        <source>Minimize to system tray icon</source>
+        <translation>最小化到系统托盘</translation>
+    </message>
+</context>
+<context>
+    <name>SNMPSettingPage</name>
+    <message>
+        <source>SNMP Protocol version</source>
+        <translation>SNMP协议版本</translation>
+    </message>
+    <message>
+        <source>printer list</source>
+        <translation>打印机列表</translation>
+    </message>
+    <message>
+        <source>SNMP version</source>
+        <translation>SNMP版本</translation>
+    </message>
+    <message>
+        <source>SNMPv1/2</source>
+        <translation>SNMPv1/2</translation>
+    </message>
+    <message>
+        <source>SNMPv3</source>
+        <translation>SNMPv3</translation>
+    </message>
+    <message>
+        <source>Community Name</source>
+        <translation>团体名</translation>
+    </message>
+    <message>
+        <source>Security level</source>
+        <translation>安全级别</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation>无</translation>
+    </message>
+    <message>
+        <source>Encrypted</source>
+        <translation>加密</translation>
+    </message>
+    <message>
+        <source>Username:</source>
+        <translation>用户名</translation>
+    </message>
+    <message>
+        <source>AuthPassword:</source>
+        <translation>认证密码</translation>
+    </message>
+    <message>
+        <source>PrivPassword:</source>
+        <translation>加密密码</translation>
+    </message>
+    <message>
+        <source>CAUTIOUS_MODIFICATION_TIPS</source>
+        <translation>请确保SNMP团体名与打印机网页设置一致；
+否则网络打印机将显示离线。</translation>
+    </message>
+    <message>
+        <source>Confirm</source>
+        <translation>确认</translation>
+    </message>
+</context>
+<context>
+    <name>ScanPage</name>
+    <message>
+        <source>Scan page</source>
+        <translation>扫描页面</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>返回</translation>
+    </message>
+</context>
+<context>
+    <name>SearchDeviceTypeSelectPage</name>
+    <message>
+        <source>Choose how to search for your device.</source>
+        <translation>请选择搜索设备的方式。</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>返回</translation>
+    </message>
+</context>
+<context>
+    <name>SettingPage</name>
+    <message>
+        <source>PELK Settings</source>
+        <translation>PELK设置</translation>
+    </message>
+    <message>
+        <source>SNMP Settings</source>
+        <translation>SNMP设置</translation>
+    </message>
+    <message>
+        <source>About PELK</source>
+        <translation>关于PELK</translation>
     </message>
 </context>
 <context>
@@ -620,6 +963,32 @@
     </message>
 </context>
 <context>
+    <name>USBDeviceAutoAddDetected</name>
+    <message>
+        <source>A new USB printer was found.</source>
+        <translation>发现新的USB打印机。</translation>
+    </message>
+    <message>
+        <source>Setting up the printer...</source>
+        <translation>正在设置打印机...</translation>
+    </message>
+</context>
+<context>
+    <name>UpdateProgressPage</name>
+    <message>
+        <source>Downloading the update...</source>
+        <translation>正在下载更新...</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Install</source>
+        <translation>安装</translation>
+    </message>
+</context>
+<context>
     <name>ZConfig</name>
     <message>
         <source>Zelmar Page</source>
@@ -643,6 +1012,77 @@
     <message>
         <source>Confirm</source>
         <translation>确认</translation>
+    </message>
+</context>
+<context>
+    <name>ZDeviceDetailItem</name>
+    <message>
+        <source>buleEmpty</source>
+        <translation>青色墨水已用尽</translation>
+    </message>
+    <message>
+        <source>blackEmpty</source>
+        <translation>黑色墨水已用尽</translation>
+    </message>
+    <message>
+        <source>redEmpty</source>
+        <translation>品红色墨水已用尽</translation>
+    </message>
+    <message>
+        <source>yellowEmpty</source>
+        <translation>黄色墨水已用尽</translation>
+    </message>
+    <message>
+        <source>tonerEmpty</source>
+        <translation>多种墨水已用尽</translation>
+    </message>
+    <message>
+        <source>allTonerEmpty</source>
+        <translation>全部墨水已用尽</translation>
+    </message>
+    <message>
+        <source>tonerNormal</source>
+        <translation>墨水充足</translation>
+    </message>
+    <message>
+        <source>USB Printer Offline Help</source>
+        <translation>USB打印机离线帮助</translation>
+    </message>
+    <message>
+        <source>WiFi Printer Offline Help</source>
+        <translation>WiFi打印机离线帮助</translation>
+    </message>
+    <message>
+        <source>Calibrate the print head for optimal service.</source>
+        <translation>请校准打印头以获得最佳打印效果。</translation>
+    </message>
+    <message>
+        <source>To Calibration</source>
+        <translation>去校准</translation>
+    </message>
+    <message>
+        <source>View Detail</source>
+        <translation>查看详情</translation>
+    </message>
+    <message>
+        <source>Consumable replenishment</source>
+        <translation>耗材补充</translation>
+    </message>
+    <message>
+        <source>Remain Toner</source>
+        <translation>剩余粉量</translation>
+    </message>
+    <message>
+        <source>Remain Toner: </source>
+        <translation>剩余粉量：</translation>
+    </message>
+    <message>
+        <source>EPY: </source>
+        <translation>预计可打印：</translation>
+    </message>
+    <message>
+        <source>Page</source>
+        <translation>页</translation>
     </message>
 </context>
 <context>
