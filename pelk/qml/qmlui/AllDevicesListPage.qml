@@ -308,7 +308,7 @@ Item {
             model: tileModel
             delegate: ZPushButton {
                 objectName: "tile_" + model.name
-                width: 110; height: 44
+                width: 120; height: 44
                 btnType: ZPushButton.BtnType.ListBtn
                 text: model.text
                 readonly property bool allowed: Rules.tileEnabled(model.name, detail.statusType, detail.calibration, StatusText.isScannerWork(detail.status))
