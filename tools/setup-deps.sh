@@ -19,6 +19,8 @@ packages=(
   dbus dbus-x11 fonts-dejavu-core
   # QML shell: Chinese text drawn by an installed font, a system tray under Xvfb
   fonts-wqy-microhei trayer
+  # QML shell: tray test drives the window and reads the tray's windows
+  xdotool x11-utils
 )
 
 missing=()

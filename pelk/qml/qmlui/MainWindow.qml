@@ -37,6 +37,16 @@ ZWindow {
     property alias snmpSyncDelayTimer: snmpSyncDelayTimer
     property alias timer: timer
     property alias searchTypeSelectWindow: searchTypeSelectWindow
+    // Queues that have reported a status since the last list; the window grab of the
+    // tests waits for all of them (grabReady) and gets a fresh frame when they have.
+    property var statusSeen: ({})
+    property bool grabReady: false
+    function updateGrabReady() {
+        var list = DeviceInfo.printerListJson || []
+        var ready = list.length > 0
+        for (var i = 0; i < list.length; ++i) if (statusSeen[list[i].queueName || list[i].name] !== true) ready = false
+        if (ready !== grabReady) { grabReady = ready; if (ready) contentItem.update() }
+    }
     readonly property bool hasUsbMonitor: typeof usbMonitor !== "undefined" && usbMonitor !== null
 
     PlatformInfo { id: platFormInfo }
@@ -158,9 +168,12 @@ ZWindow {
     Connections {
         target: VeKitBridge
         function onSendMsgSignal(deviceID, msgID, msgJsonContent) {
-            if (msgID !== "kMsgPrinterInfo" || !sysTray.visible) return
+            if (msgID !== "kMsgPrinterInfo") return
             var d
             try { d = JSON.parse(msgJsonContent) } catch (e) { return }
+            mainwindow.statusSeen[d.name] = true
+            mainwindow.updateGrabReady()
+            if (!sysTray.visible) return
             var cat = StatusText.getStatusCategorization(d.status)
             if (cat !== StatusText.StatusCategorization.Status_Warning && cat !== StatusText.StatusCategorization.Status_Error) {
                 // a report neither error nor warning clears the entry: a new fault after a recovery is notified
@@ -215,6 +228,7 @@ ZWindow {
         target: DeviceInfo
         function onPrinterListJsonChanged() {
             var list = DeviceInfo.printerListJson || []
+            mainwindow.updateGrabReady()
             var r = Rules.snmpKeys(list, function (uri, to) { return gAppSettingsM.snmpKey(uri, to) })
             for (var i = 0; i < r.keys.length; ++i) gAppSettingsM.ensureDefaultSnmpConfig(r.keys[i])
             console.log("[SNMP] 当前网络打印机 IP 列表: " + JSON.stringify(r.keys))

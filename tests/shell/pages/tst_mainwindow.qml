@@ -188,6 +188,16 @@ TestCase {
         verify(w.usbDevAutoAddDetWin.visible, "an empty serial matches nothing")
     }
 
+    function test_theGrabWaitsForEveryPrintersFirstStatus() {
+        verify(!w.grabReady, "no printer yet")
+        sendList([printer("A", "socket://127.0.0.2:9100", 241), printer("B", "usb://Zelmar/X?serial=1", 241)])
+        verify(!w.grabReady)
+        sendInfo("A", 0)
+        verify(!w.grabReady)
+        sendInfo("B", 0xBA)
+        verify(w.grabReady)
+    }
+
     function test_aSecondStartShowsTheHiddenWindow() {
         w.hide()
         testBridge.windowRaiseUp("--show")
