@@ -4,6 +4,7 @@
     lupdate -locations none pelk/qml/qmlcontrols pelk/qml/qmlcommon pelk/qml/qmlui \
         -ts pelk/qml/translations/pelk_en.ts pelk/qml/translations/pelk_zh_CN.ts
     python3 tools/translations/words.py     # fails listing any text left unworded
+    python3 tools/translations/words.py --check   # (a test) nothing missing, nothing unworded
 """
 import os, sys
 import xml.etree.ElementTree as ET
@@ -193,7 +194,33 @@ def fill(path, lang):
     tree.write(path, encoding="utf-8", xml_declaration=True)
     return missing
 
-root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "pelk", "qml", "translations")
+def check(qml_root, ts_root):
+    """Both catalogues hold every text the QML has, each worded: lupdate on copies finds nothing new."""
+    import shutil, subprocess, tempfile
+    bad = []
+    with tempfile.TemporaryDirectory() as tmp:
+        copies = []
+        for lang in ("en", "zh_CN"):
+            c = os.path.join(tmp, "pelk_%s.ts" % lang)
+            shutil.copy(os.path.join(ts_root, "pelk_%s.ts" % lang), c)
+            copies.append(c)
+        dirs = [os.path.join(qml_root, d) for d in ("qmlcontrols", "qmlcommon", "qmlui")]
+        subprocess.run(["lupdate", "-silent", "-locations", "none", *dirs, "-ts", *copies], check=True)
+        for c in copies:
+            for msg in ET.parse(c).getroot().iter("message"):
+                tr = msg.find("translation")
+                if tr.get("type") in ("unfinished", "vanished", "obsolete") or not (tr.text or "").strip():
+                    bad.append("%s: %s" % (os.path.basename(c), msg.find("source").text))
+    return bad
+
+here = os.path.dirname(os.path.abspath(__file__))
+qml = os.path.join(here, "..", "..", "pelk", "qml")
+root = os.path.join(qml, "translations")
+if "--check" in sys.argv:
+    bad = check(qml, root)
+    if bad:
+        print("not in the catalogues, or unworded:", *bad, sep="\n  "); sys.exit(1)
+    sys.exit(0)
 miss = set()
 for lang in ("en", "zh_CN"):
     miss |= set(fill(os.path.join(root, "pelk_%s.ts" % lang), "en" if lang == "en" else "zh"))
