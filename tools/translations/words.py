@@ -178,6 +178,8 @@ W = {
  "Scan page": (None, "扫描页面"), "Copy page": (None, "复印页面"), "ID card copy page": (None, "身份证复印页面"),
  "Device settings": (None, "设备设置"), "A new version of PELK was found.": (None, "发现新版本的PELK。"), "Update now": (None, "立即更新"),
  "Downloading the update...": (None, "正在下载更新..."), "Install": (None, "安装"),
+ "PELK is up to date.": (None, "PELK已是最新版本。"), "The update failed.": (None, "更新失败。"), "Home": (None, "首页"),
+ "Wi-Fi": (None, "Wi-Fi"),
 }
 
 def fill(path, lang):

@@ -27,6 +27,8 @@ Item {
     }
     ListModel { id: tileModel }
     property alias printerModel: printerModel
+    // the connected printers (connectionType 0 USB, path the address), read by the device search
+    property alias connectedListModel: printerModel
     property alias tileModel: tileModel
 
     AddDevice {

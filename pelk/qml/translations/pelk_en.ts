@@ -94,6 +94,17 @@
     </message>
 </context>
 <context>
+    <name>AlreadyNewUpdatePage</name>
+    <message>
+        <source>PELK is up to date.</source>
+        <translation>PELK is up to date.</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>Back</translation>
+    </message>
+</context>
+<context>
     <name>CalibrationTipsPage</name>
     <message>
         <source>Print the calibration page to align the print head.</source>
@@ -131,7 +142,7 @@
     </message>
 </context>
 <context>
-    <name>FindNewVersionPage</name>
+    <name>FindNewUpdatePage</name>
     <message>
         <source>A new version of PELK was found.</source>
         <translation>A new version of PELK was found.</translation>
@@ -165,6 +176,17 @@
     <message>
         <source>Back</source>
         <translation>Back</translation>
+    </message>
+</context>
+<context>
+    <name>IPDeviceAddResultPage</name>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Wi-Fi</source>
+        <translation>Wi-Fi</translation>
     </message>
 </context>
 <context>
@@ -376,6 +398,17 @@ otherwise, the network printer will go offline.</translation>
     <message>
         <source>Choose how to search for your device.</source>
         <translation>Choose how to search for your device.</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>Back</translation>
+    </message>
+</context>
+<context>
+    <name>SearchDevicesView</name>
+    <message>
+        <source>Search Device</source>
+        <translation>Search Device</translation>
     </message>
     <message>
         <source>Back</source>
@@ -974,7 +1007,22 @@ If that fails, take out the consumables and remove the paper behind them by hand
     </message>
 </context>
 <context>
-    <name>UpdateProgressPage</name>
+    <name>UpdateFailPage</name>
+    <message>
+        <source>The update failed.</source>
+        <translation>The update failed.</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>Back</translation>
+    </message>
+    <message>
+        <source>Home</source>
+        <translation>Home</translation>
+    </message>
+</context>
+<context>
+    <name>UpdatingNewPage</name>
     <message>
         <source>Downloading the update...</source>
         <translation>Downloading the update...</translation>
@@ -986,6 +1034,10 @@ If that fails, take out the consumables and remove the paper behind them by hand
     <message>
         <source>Install</source>
         <translation>Install</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>Back</translation>
     </message>
 </context>
 <context>

@@ -94,6 +94,17 @@
     </message>
 </context>
 <context>
+    <name>AlreadyNewUpdatePage</name>
+    <message>
+        <source>PELK is up to date.</source>
+        <translation>PELK已是最新版本。</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>返回</translation>
+    </message>
+</context>
+<context>
     <name>CalibrationTipsPage</name>
     <message>
         <source>Print the calibration page to align the print head.</source>
@@ -131,7 +142,7 @@
     </message>
 </context>
 <context>
-    <name>FindNewVersionPage</name>
+    <name>FindNewUpdatePage</name>
     <message>
         <source>A new version of PELK was found.</source>
         <translation>发现新版本的PELK。</translation>
@@ -165,6 +176,17 @@
     <message>
         <source>Back</source>
         <translation>返回</translation>
+    </message>
+</context>
+<context>
+    <name>IPDeviceAddResultPage</name>
+    <message>
+        <source>OK</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <source>Wi-Fi</source>
+        <translation>Wi-Fi</translation>
     </message>
 </context>
 <context>
@@ -376,6 +398,17 @@
     <message>
         <source>Choose how to search for your device.</source>
         <translation>请选择搜索设备的方式。</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>返回</translation>
+    </message>
+</context>
+<context>
+    <name>SearchDevicesView</name>
+    <message>
+        <source>Search Device</source>
+        <translation>搜索设备</translation>
     </message>
     <message>
         <source>Back</source>
@@ -974,7 +1007,22 @@
     </message>
 </context>
 <context>
-    <name>UpdateProgressPage</name>
+    <name>UpdateFailPage</name>
+    <message>
+        <source>The update failed.</source>
+        <translation>更新失败。</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>返回</translation>
+    </message>
+    <message>
+        <source>Home</source>
+        <translation>首页</translation>
+    </message>
+</context>
+<context>
+    <name>UpdatingNewPage</name>
     <message>
         <source>Downloading the update...</source>
         <translation>正在下载更新...</translation>
@@ -986,6 +1034,10 @@
     <message>
         <source>Install</source>
         <translation>安装</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>返回</translation>
     </message>
 </context>
 <context>

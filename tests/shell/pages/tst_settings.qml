@@ -80,8 +80,10 @@ TestCase {
         compare(testBridge.countOf("kMsgCheckPELKVersion"), 1)
     }
 
-    function test_aNewerVersionShowsFindNewThenOpensTheUpdatePage() {
-        var reply = function (v) { testBridge.emitMessage("x", "kMsgCheckPELKVersion", JSON.stringify({ errorCode: 0, version: v, pelkUpdateUrl: "https://update.example/pelk" })) }
+    function test_aNewerVersionShowsFindNewThenTheUpdatePages() {
+        var reply = function (v) {
+            testBridge.emitMessage("", "kMsgCheckPELKVersion", JSON.stringify({ errorCode: 0, pelk_version: v, url: "https://update.example/pelk", descr: "Fixes" }))
+        }
         reply("2.5.6")
         verify(!w.tabButtonErroInfo.findNewPELK, "not newer")
         reply("2.10.0")
@@ -90,11 +92,29 @@ TestCase {
         mouseClick(w.tabButtonErroInfo)
         compare(testBridge.countOf("kMsgCheckPELKVersion"), 1)
         reply("2.10.0")
-        compare(w.mainStackView.depth, 2, "a later reply opens the update page")
+        compare(w.mainStackView.depth, 2, "a later reply opens the found-update page")
+        compare(w.mainStackView.currentItem.newVersion, "2.10.0")
+        compare(w.mainStackView.currentItem.updateContent, "Fixes")
+        verify(!w.tabButtonErroInfo.visible, "the button shows only on the main page")
         mouseClick(findChild(w.mainStackView.currentItem, "updateButton"))
         compare(JSON.parse(testBridge.sentOf("kMsgPELKUpdate")[0].json).pelkUpdateUrl, "https://update.example/pelk")
-        testBridge.emitMessage("x", "kMsgCheckPELKVersion", JSON.stringify({ errorCode: 4, version: "9.0" }))
-        compare(w.mainStackView.depth, 2)
+        var updating = w.mainStackView.currentItem
+        testBridge.emitMessage("", "kMsgPELKUpdate", JSON.stringify({ progress: 40 }))
+        compare(updating.progress, 40)
+        mouseClick(findChild(updating, "backButton"))
+        compare(testBridge.countOf("kMsgPELKUpdateCancel"), 1, "leaving before 100 cancels")
+        compare(w.mainStackView.depth, 1)
+        verify(w.tabButtonErroInfo.visible)
+        reply("2.10.0")
+        mouseClick(findChild(w.mainStackView.currentItem, "updateButton"))
+        updating = w.mainStackView.currentItem
+        testBridge.emitMessage("", "kMsgPELKUpdate", JSON.stringify({ progress: 100, pelkFilePath: "/tmp/pelk-2.10.0.run" }))
+        mouseClick(findChild(updating, "installButton"))
+        compare(JSON.parse(testBridge.sentOf("kMsgPELKInstall")[0].json).pelkFilePath, "/tmp/pelk-2.10.0.run")
+        mouseClick(findChild(updating, "backButton"))
+        compare(testBridge.countOf("kMsgPELKUpdateCancel"), 1, "nothing to cancel at 100")
+        testBridge.emitMessage("", "kMsgCheckPELKVersion", JSON.stringify({ errorCode: 4, pelk_version: "9.0" }))
+        compare(w.mainStackView.depth, 1, "a failed check opens nothing")
     }
 
     function test_theTraySwitchWritesTheSetting() {

@@ -46,17 +46,21 @@ Rectangle {
     }
     Component.onCompleted: initPage()
 
+    property string updateContent: ""
+    property var updatingPage: null
     Connections {
         target: VeKitBridge
         function onSendMsgSignal(deviceID, msgID, msgJsonContent) {
-            if (msgID !== "kMsgCheckPELKVersion") return
+            if (msgID !== "kMsgCheckPELKVersion" && msgID !== "kMsgPELKUpdate") return
             var d
             try { d = JSON.parse(msgJsonContent) } catch (e) { return }
+            if (msgID === "kMsgPELKUpdate") { page.onUpdateReply(d); return }
             if (d.errorCode !== StatusText.ZShellErrorCode.ERR_ACK) return
-            var v = String(d.version || "")
+            var v = String(d.pelk_version || "")
             if (v === "" || Rules.compareVersions(v, page.curVersion) <= 0) return
             page.newVersion = v
-            page.pelkURL = String(d.pelkUpdateUrl || d.url || "")
+            page.pelkURL = String(d.url || "")
+            page.updateContent = String(d.descr || "")
             if (!page.window) return
             if (page.window.mainStackLayout.currentIndex === 3 && page.window.mainStackView.currentItem === page.window.rootId) return
             if (!page.window.tabButtonErroInfo.findNewPELK) {
@@ -67,12 +71,40 @@ Rectangle {
             }
         }
     }
+    function push(url, props) {
+        var p = page.window.mainStackView.push(url, props, StackView.Immediate)
+        return p
+    }
+    function backHome() { page.updatingPage = null; page.window.mainStackView.pop(page.window.rootId, StackView.Immediate) }
+    function send(msgID, obj) {
+        VeKitBridge.msgSlotHandler(DeviceInfo.currentPrinterName, msgID, obj === undefined ? "" : JSON.stringify(obj))
+    }
     function openFindNew() {
-        var p = page.window.mainStackView.push("qrc:/qmlui/UpdatePage/FindNewVersionPage.qml", { newVersion: page.newVersion }, StackView.Immediate)
-        p.backMain.connect(function () { page.window.mainStackView.pop(StackView.Immediate) })
+        var p = push("qrc:/qmlui/UpdatePage/FindNewUpdatePage.qml",
+                     { curVersion: page.curVersion, newVersion: page.newVersion, updateContent: page.updateContent })
+        p.backMain.connect(backHome)
         p.updateNow.connect(function () {
-            VeKitBridge.msgSlotHandler(DeviceInfo.currentPrinterName, "kMsgPELKUpdate", JSON.stringify({ pelkUpdateUrl: page.pelkURL }))
+            page.send("kMsgPELKUpdate", { pelkUpdateUrl: page.pelkURL })
+            var u = page.window.mainStackView.replace("qrc:/qmlui/UpdatePage/UpdatingNewPage.qml", {}, StackView.Immediate)
+            page.updatingPage = u
+            u.cancel.connect(function () { page.send("kMsgPELKUpdateCancel"); backHome() })
+            u.backMain.connect(function () { if (u.progress < 100) page.send("kMsgPELKUpdateCancel"); backHome() })
+            u.updateNow.connect(function () { page.send("kMsgPELKInstall", { pelkFilePath: page.pelkFilePath }) })
         })
+    }
+    function onUpdateReply(d) {
+        if (d.pelkFilePath !== undefined) page.pelkFilePath = String(d.pelkFilePath)
+        var u = page.updatingPage
+        if (!u) return
+        if ((d.errorCode !== undefined && d.errorCode !== 0) || d.downCanel === true) {
+            if (d.downCanel === true) { backHome(); return }
+            var f = page.window.mainStackView.replace("qrc:/qmlui/UpdatePage/UpdateFailPage.qml", { curVersion: page.curVersion }, StackView.Immediate)
+            page.updatingPage = null
+            f.backMain.connect(backHome)
+            f.returnHome.connect(backHome)
+            return
+        }
+        if (d.progress !== undefined) u.progress = Number(d.progress)
     }
 
     Rectangle {
