@@ -34,12 +34,14 @@ icons() {
 }
 window() { xwininfo -root -tree | awk '/"Zelmar Print": \("pelk"/ {print $1; exit}'; }
 mapped() { xwininfo -id "$(window)" | grep -q 'IsViewable'; }
-click() { xdotool mousemove --sync "$1" "$2" click 1; }
+# (no --sync: it waits for a motion that never comes when the pointer is already there)
+click() { xdotool mousemove "$1" "$2" click 1; }
 embedded() { [ "$(icons)" -ge 1 ]; }
 notEmbedded() { [ "$(icons)" -eq 0 ]; }
 hasPanel() { [ -n "$(panel)" ]; }
 hasWindow() { [ -n "$(window)" ]; }
 unmapped() { ! mapped; }
+placed() { xwininfo -id "$(window)" | grep -q 'Absolute upper-left X:  0' && xwininfo -id "$(window)" | grep -q 'Absolute upper-left Y:  0'; }
 settingsHas() { grep -q "^hasSystemTrayIcon=$1" "$XDG_CONFIG_HOME/NewPELK/NewPELK.conf"; }
 
 trayer --edge top --align right --widthtype pixel --width 120 --height 24 --SetDockType false &
@@ -50,7 +52,7 @@ waitfor hasPanel
 pids+=($!)
 waitfor hasWindow
 waitfor mapped
-sleep 0.5   # the window places itself at the screen origin once shown
+waitfor placed   # the clicks below are in window coordinates
 notEmbedded || { echo "an icon while the switch is off" >&2; exit 1; }
 
 # App Setting tab, then the tray switch of its first sub-page
