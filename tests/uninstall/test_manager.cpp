@@ -4,11 +4,13 @@
 #include "authhelper.h"
 #include "cupsd_fixture.h"
 #include "run_command.h"
+#include "sandbox.h"
 #include "temp_home.h"
 #include "uninstallmanager.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -19,6 +21,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
+#include <sstream>
 #include <sys/stat.h>
 
 using namespace testsupport;
@@ -303,4 +307,153 @@ TEST_F(Manager, RefreshInsideTheFailureSignalIsSafe) {
     ASSERT_TRUE(waitFor(done));
     ASSERT_TRUE(waitFor(list));
     EXPECT_EQ(parse(list.at(0).at(0).toString()).size(), 4);
+}
+
+// ---- Removal in the sandbox: the real script, as root, over overlays. ----
+
+namespace {
+
+std::map<std::string, std::string> readSnapshot(const std::string& path) {
+    std::map<std::string, std::string> m;
+    std::istringstream in(read_file(path));
+    std::string line;
+    while (std::getline(in, line)) {
+        const auto tab = line.find('\t');
+        if (tab != std::string::npos) m[line.substr(0, tab)] = line.substr(tab + 1);
+    }
+    return m;
+}
+
+std::string step() { return bin_path("../tests/uninstall-sandbox-step"); }
+
+// The paths that the uninstallation may take away, and nothing else.
+bool suitePath(const std::string& p) {
+    auto under = [&](const std::string& f) { return p == f || p.rfind(f + "/", 0) == 0; };
+    const UninstallLayout l = UninstallLayout::installed();
+    for (const QString& d : l.desktopFiles())
+        if (p == d.toStdString()) return true;
+    return under(l.appFolder.toStdString()) || p == (l.filterFolder + '/' + l.filterName).toStdString() ||
+           under(l.ppdFolder.toStdString()) || under(l.receiptsDir.toStdString());
+}
+
+class SandboxRun : public Manager {
+protected:
+    void SetUp() override {
+        Manager::SetUp();
+        if (IsSkipped()) return;
+        std::string why;
+        if (!sandbox_available(&why)) GTEST_SKIP() << why;
+        t_ = dir_ + "/sb";
+        ASSERT_TRUE(QDir().mkpath(QString::fromStdString(t_ + "/state")));
+        ::chmod(dir_.c_str(), 0755);
+        ::chmod(t_.c_str(), 0777);  // the stand-ins and nobody write their notes here
+        sb_.state = t_ + "/state";
+        sb_.overlays = sandbox_default_overlays();
+        ASSERT_EQ(run_command({step(), "snapshot", t_ + "/real-before.txt"}).exitCode, 0);
+    }
+    void TearDown() override {
+        if (!t_.empty()) {
+            // Whatever happened inside, the real tree is as it was.
+            EXPECT_EQ(run_command({step(), "snapshot", t_ + "/real-after.txt"}).exitCode, 0);
+            EXPECT_EQ(read_file(t_ + "/real-before.txt"), read_file(t_ + "/real-after.txt"));
+        }
+        Manager::TearDown();
+    }
+    // Stand-ins named pelk (notes SIGTERM) and pelkd.
+    void standIns() {
+        for (const char* n : {"pelk", "pelkd"}) {
+            ASSERT_TRUE(write_file(t_ + "/" + n,
+                                   "#!/bin/sh\ntrap 'echo term > \"" + t_ + "/" + n + ".term\"; exit 0' TERM\n"
+                                   "while :; do sleep 0.05; done\n", 0755));
+        }
+    }
+    // Installs the suite, starts the stand-ins, runs `uninstall` (through
+    // `runner`, e.g. setpriv to another user) and snapshots around it.
+    CommandResult scenario(const std::string& queues, const std::string& prelude = "", const std::string& runner = "") {
+        standIns();
+        const std::string s = step();
+        std::string script = "set -u\ncd " + t_ + "\n" + prelude + "\n" + s + " install || exit 10\n" + s +
+                             " snapshot before.txt || exit 11\n" + t_ + "/pelk & P1=$!\n" + t_ + "/pelkd & P2=$!\n"
+                             "i=0; while ! pgrep -x pelk >/dev/null || ! pgrep -x pelkd >/dev/null; do "
+                             "i=$((i+1)); [ $i -gt 1000 ] && exit 12; sleep 0.01; done\n" +
+                             runner + " " + s + " uninstall " + queues + " > result.txt 2>&1; echo $? > status.txt\n"
+                             "kill -0 $P2 2>/dev/null && echo alive > pelkd.alive\n"
+                             "kill $P1 $P2 2>/dev/null; wait\n" +
+                             s + " snapshot after.txt\n";
+        EXPECT_TRUE(write_file(t_ + "/payload.sh", script, 0755));
+        return run_in_sandbox(sb_, {"/bin/sh", t_ + "/payload.sh"});
+    }
+    std::string note(const std::string& name) const { return read_file(t_ + "/" + name); }
+
+    std::string t_;
+    SandboxOptions sb_;
+};
+
+}  // namespace
+
+TEST_F(SandboxRun, RemovesTheSuiteAndPickedQueuesOnly) {
+    const CommandResult r = scenario("Office_Printer__2 quoted");
+    ASSERT_EQ(r.exitCode, 0) << r.err << note("result.txt");
+    EXPECT_EQ(note("status.txt"), "0\n") << note("result.txt");
+    const auto before = readSnapshot(t_ + "/before.txt"), after = readSnapshot(t_ + "/after.txt");
+    ASSERT_TRUE(before.count("/opt/zelmar-print/Zelmar Print.app/bin/pelk"));
+    for (const auto& [path, what] : before) {
+        if (suitePath(path)) EXPECT_EQ(after.count(path), 0u) << "left: " << path;
+        else EXPECT_EQ(after.count(path) ? after.at(path) : "gone", what) << path;
+    }
+    for (const auto& [path, what] : after) EXPECT_EQ(before.count(path), 1u) << "new: " << path;
+    EXPECT_TRUE(after.count("/var/lib/zelmar-decoy/extra/a.ppd"));
+    EXPECT_FALSE(hasQueue("Office_Printer__2"));
+    EXPECT_FALSE(hasQueue("quoted"));
+    for (const char* kept : {"lab2", "Lab_s__2", "rawq", "lookalike"}) EXPECT_TRUE(hasQueue(kept)) << kept;
+    EXPECT_EQ(note("pelk.term"), "term\n");
+    EXPECT_EQ(note("pelkd.alive"), "alive\n");
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(t_ + "/pwned")));
+}
+
+TEST_F(SandboxRun, RefusesToRunWithoutItsOverlays) {
+    sb_.overlays.push_back("/nonexistent-folder-for-the-sandbox");
+    ASSERT_TRUE(write_file(t_ + "/ran", "", 0644));
+    ::unlink((t_ + "/ran").c_str());
+    const CommandResult r = run_in_sandbox(sb_, {"/bin/sh", "-c", "echo ran > " + t_ + "/ran"});
+    EXPECT_NE(r.exitCode, 0);
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(t_ + "/ran")));
+}
+
+TEST_F(SandboxRun, SelfRemovalOnlyOfTheInstalledUninstaller) {
+    const UninstallLayout l = UninstallLayout::installed();
+    const std::string bundle = (l.appFolder + '/' + l.uninstallBundleName).toStdString();
+    const std::string s = step();
+    struct {
+        const char* what;
+        std::string setup;  // after install; the program to run is $PROG
+        bool removed;
+    } cases[] = {
+        {"installed", "cp --remove-destination " + s + " \"" + bundle + "/bin/uninstall\"; PROG=\"" + bundle + "/bin/uninstall\"", true},
+        {"build tree", "PROG=" + s, false},
+        {"no marker", "cp --remove-destination " + s + " \"" + bundle + "/bin/uninstall\"; rm \"" + bundle + "/.zelmar-suite\"; PROG=\"" +
+                          bundle + "/bin/uninstall\"", false},
+        {"through a link", "mkdir -p /opt/elsewhere && mv /opt/zelmar-print /opt/elsewhere/ && "
+                           "ln -s /opt/elsewhere/zelmar-print /opt/zelmar-print && cp --remove-destination " + s + " \"" + bundle +
+                           "/bin/uninstall\"; PROG=\"" + bundle + "/bin/uninstall\"", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        remove_tree(sb_.state);
+        QDir().mkpath(QString::fromStdString(sb_.state));
+        const std::string script = "cd /\n" + s + " install || exit 10\n" + c.setup + "\n\"$PROG\" self-remove > " + t_ +
+                                   "/self.txt 2>&1 || exit 11\n"
+                                   // PID 1 waits for the detached removal; afterwards the payload's
+                                   // sibling checks what is left.
+                                   ;
+        ASSERT_TRUE(write_file(t_ + "/self.sh", script, 0755));
+        ASSERT_TRUE(write_file(t_ + "/check.sh",
+                               "/bin/sh " + t_ + "/self.sh || exit $?\n"
+                               "i=0; while [ $i -lt 1000 ] && pgrep -f \"trap '' HUP\" >/dev/null; do i=$((i+1)); sleep 0.01; done\n"
+                               "if [ -e \"" + bundle + "/bin\" ]; then echo kept; else echo gone; fi > " + t_ + "/left.txt\n",
+                               0755));
+        const CommandResult r = run_in_sandbox(sb_, {"/bin/sh", t_ + "/check.sh"});
+        ASSERT_EQ(r.exitCode, 0) << r.err << note("self.txt");
+        EXPECT_EQ(note("left.txt"), c.removed ? "gone\n" : "kept\n") << note("self.txt");
+    }
 }
