@@ -17,6 +17,8 @@ packages=(
   poppler-utils qpdf libxml2-utils xvfb xauth iproute2 unzip zip python3
   clang libclang-rt-14-dev libgtest-dev libgmock-dev googletest libbenchmark-dev
   dbus dbus-x11 fonts-dejavu-core
+  # uninstaller: administrator rights, and the polkit peer of its tests
+  pkexec polkitd
 )
 
 missing=()

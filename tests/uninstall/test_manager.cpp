@@ -369,7 +369,8 @@ protected:
     }
     // Installs the suite, starts the stand-ins, runs `uninstall` (through
     // `runner`, e.g. setpriv to another user) and snapshots around it.
-    CommandResult scenario(const std::string& queues, const std::string& prelude = "", const std::string& runner = "") {
+    CommandResult scenario(const std::string& queues, const std::string& prelude = "", const std::string& runner = "",
+                           const std::string& epilogue = "") {
         standIns();
         const std::string s = step();
         std::string script = "set -u\ncd " + t_ + "\n" + prelude + "\n" + s + " install || exit 10\n" + s +
@@ -378,7 +379,7 @@ protected:
                              "i=$((i+1)); [ $i -gt 1000 ] && exit 12; sleep 0.01; done\n" +
                              runner + " " + s + " uninstall " + queues + " > result.txt 2>&1; echo $? > status.txt\n"
                              "kill -0 $P2 2>/dev/null && echo alive > pelkd.alive\n"
-                             "kill $P1 $P2 2>/dev/null; wait\n" +
+                             "kill $P1 $P2 2>/dev/null\n" + epilogue + "\nwait\n" +
                              s + " snapshot after.txt\n";
         EXPECT_TRUE(write_file(t_ + "/payload.sh", script, 0755));
         return run_in_sandbox(sb_, {"/bin/sh", t_ + "/payload.sh"});
@@ -455,5 +456,72 @@ TEST_F(SandboxRun, SelfRemovalOnlyOfTheInstalledUninstaller) {
         const CommandResult r = run_in_sandbox(sb_, {"/bin/sh", t_ + "/check.sh"});
         ASSERT_EQ(r.exitCode, 0) << r.err << note("self.txt");
         EXPECT_EQ(note("left.txt"), c.removed ? "gone\n" : "kept\n") << note("self.txt");
+    }
+}
+
+// pkexec as nobody, with the real polkitd on a private system bus inside the sandbox.
+TEST_F(SandboxRun, AdministratorRightsThroughPkexec) {
+    if (::access("/usr/bin/pkexec", X_OK) != 0 || ::access("/usr/lib/polkit-1/polkitd", X_OK) != 0)
+        GTEST_SKIP() << "pkexec or polkitd is not installed";
+    const std::string bus =
+        "dbus-daemon --system --fork --nopidfile || exit 20\n"
+        "/usr/lib/polkit-1/polkitd --no-debug > polkitd.log 2>&1 &\n"
+        "i=0; until dbus-send --system --print-reply --dest=org.freedesktop.DBus / "
+        "org.freedesktop.DBus.NameHasOwner string:org.freedesktop.PolicyKit1 2>/dev/null | grep -q true; do "
+        "i=$((i+1)); [ $i -gt 1000 ] && exit 21; sleep 0.01; done\n";
+    const std::string rule = "polkit.addRule(function(action, subject) {\n"
+                             "  if (action.id == \"org.freedesktop.policykit.exec\") return polkit.Result.%s;\n});\n";
+    struct {
+        const char* what;
+        const char* result;  // the rule's answer; null: pkexec missing
+        bool succeeds;
+        const char* failureText;
+    } cases[] = {
+        {"yes", "YES", true, ""},
+        {"no", "NO", false, ""},
+        {"no agent to ask", "AUTH_ADMIN", false, ""},
+        {"no pkexec", nullptr, false, AuthHelper::kNoRightsText},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        remove_tree(sb_.state);
+        QDir().mkpath(QString::fromStdString(sb_.state));
+        for (const char* f : {"pelk.term", "pelkd.alive", "status.txt", "result.txt"}) ::unlink((t_ + "/" + f).c_str());
+        SandboxOptions sb = sb_;
+        sb.timeoutMs = 60000;
+        std::string prelude;
+        if (c.result) {
+            const std::string rules = t_ + "/rules." + c.result;
+            QDir().mkpath(QString::fromStdString(rules));
+            char text[512];
+            std::snprintf(text, sizeof text, rule.c_str(), c.result);
+            ASSERT_TRUE(write_file(rules + "/00-test.rules", text, 0644));
+            sb.tmpfs.push_back("/run/dbus");
+            sb.binds.emplace_back(rules, "/etc/polkit-1/rules.d");
+            prelude = bus;
+        } else {
+            ASSERT_TRUE(write_file(t_ + "/not-a-program", "", 0644));
+            sb.binds.emplace_back(t_ + "/not-a-program", "/usr/bin/pkexec");
+        }
+        std::swap(sb, sb_);
+        const CommandResult r =
+            scenario("Office_Printer__2", prelude, "setpriv --reuid=nobody --regid=nogroup --clear-groups",
+                     // The bus and polkitd end with the sandbox's processes (only those are seen here).
+                     c.result ? "pkill -x polkitd; pkill -x dbus-daemon" : "");
+        std::swap(sb, sb_);
+        ASSERT_EQ(r.exitCode, 0) << r.err << note("result.txt") << read_file(t_ + "/polkitd.log");
+        EXPECT_EQ(note("status.txt"), c.succeeds ? "0\n" : "1\n") << note("result.txt");
+        EXPECT_NE(note("result.txt").find(std::string("failure text: ") + c.failureText + "\n"), std::string::npos)
+            << note("result.txt");
+        const auto before = readSnapshot(t_ + "/before.txt"), after = readSnapshot(t_ + "/after.txt");
+        if (c.succeeds) {
+            EXPECT_EQ(after.count("/opt/zelmar-print"), 0u);  // the script ran as root
+            EXPECT_EQ(note("pelk.term"), "term\n");
+            EXPECT_FALSE(hasQueue("Office_Printer__2"));
+            addQueue(kQueues[0]);
+        } else {
+            EXPECT_EQ(before, after);  // nothing changed
+            EXPECT_TRUE(hasQueue("Office_Printer__2"));
+        }
     }
 }
