@@ -19,6 +19,8 @@ packages=(
   dbus dbus-x11 fonts-dejavu-core
   # uninstaller: administrator rights, and the polkit peer of its tests
   pkexec polkitd
+  # QML shell: Chinese text drawn by an installed font, a system tray under Xvfb
+  fonts-wqy-microhei trayer
 )
 
 missing=()

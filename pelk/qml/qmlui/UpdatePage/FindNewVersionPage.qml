@@ -1,0 +1,18 @@
+import QtQuick 2.15
+import "../../qmlcontrols"
+
+// Stands in for the found-update page (updates): updateNow(), backMain().
+Rectangle {
+    id: page
+    property string newVersion: ""
+    signal updateNow()
+    signal backMain()
+    color: "#FFF1F3F5"
+    Column {
+        anchors.centerIn: parent
+        spacing: 12
+        Text { text: qsTr("A new version of PELK was found.") + " " + page.newVersion; font.pixelSize: 16 }
+        ZPushButton { objectName: "updateButton"; text: qsTr("Update now"); onClicked: page.updateNow() }
+        ZPushButton { objectName: "backButton"; btnType: ZPushButton.BtnType.Cancel; text: qsTr("Back"); onClicked: page.backMain() }
+    }
+}
