@@ -31,6 +31,7 @@ Item {
     property var msgBox: null
     property int generation: 0
     signal closing(var objectName)
+    Component.onDestruction: if (msgBox) msgBox.destroy()
 
     function defaultParam() {
         wWidth = Qt.binding(function() { return winWidth * 0.508 })
