@@ -13,10 +13,9 @@ const char kUninstallVersion[] = "2.5-6";
 QString loadUninstallTranslation(QTranslator* translator, const QStringList& uiLanguages) {
     for (const QString& lang : uiLanguages) {
         const QString file = QStringLiteral(":/translations/uninst_") + QLocale(lang).name() + QStringLiteral(".qm");
-        if (translator->load(file)) return file;
+        if (translator->load(file)) return translator->filePath();
     }
-    const QString en = QStringLiteral(":/translations/uninst_en.qm");
-    return translator->load(en) ? en : QString();
+    return translator->load(QStringLiteral(":/translations/uninst_en.qm")) ? translator->filePath() : QString();
 }
 
 QFont uninstallFont(const QString& firstLocaleName, const QFont& base) {

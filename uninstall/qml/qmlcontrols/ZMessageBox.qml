@@ -49,7 +49,9 @@ Item {
     function show(objectName) {
         if (msgBox) { msgBox.destroy(); msgBox = null }
         generation += 1
-        var host = Window.window ? Window.window.contentItem : box.parent
+        // Over the whole window: the top of the visual tree.
+        var host = box
+        while (host.parent) host = host.parent
         msgBox = overlay.createObject(host, { objectName: objectName })
     }
     function close() {
