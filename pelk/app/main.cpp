@@ -1,6 +1,7 @@
 // pelk: start-up, the single instance, QML registration and the event loop.
 #include "app/appsettingsmanager.h"
 #include "app/appstartup.h"
+#include "app/bridgestandin.h"
 #include "app/logtofile.h"
 #include "app/platforminfo.h"
 #include "app/singleapplicationhelper.h"
@@ -124,6 +125,8 @@ int main(int argc, char* argv[]) {
     qmlRegisterType<AddDevice>("com.adddevice", 1, 0, "AddDevice");
     qmlRegisterType<FileSaver>("pelk.filesaver", 1, 0, "FileSaver");
     qmlRegisterType<PlatformInfo>("com.PlatformInfo", 1, 0, "PlatformInfo");
+    // The pages need "com.VeKitBridge"; an inert stand-in serves until a bridge is registered above.
+    registerBridgeStandInIfMissing();
 
     // 19. Image editor (lives until the process ends) and its provider (the engine owns it).
     auto* imgProcess = new ImageProcess;

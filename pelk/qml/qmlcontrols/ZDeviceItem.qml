@@ -58,7 +58,7 @@ Rectangle {
             text: root.name
             font.pixelSize: 14
             color: "#FF32333C"
-            wrapMode: Text.WrapAnywhere
+            wrapMode: Text.Wrap
             maximumLineCount: 2
             elide: Text.ElideRight
             ZTooltip { text: root.name; visible: root.hovered; delay: 1500 }

@@ -12,7 +12,6 @@ SpinBox {
     property color fontColor: "black"
     property bool selectByMouse: true
     editable: true
-    focusPolicy: Qt.NoFocus
     implicitWidth: 120
     implicitHeight: 36
 

@@ -7,8 +7,8 @@ Rectangle {
     id: root
     property bool selfDestroying: false
     property int time: defaultTime
-    readonly property int defaultTime: 3000
-    readonly property int fadeTime: 300
+    property int defaultTime: 3000
+    property int fadeTime: 300
     property int margin: 10
     property string text: ""
 

@@ -300,15 +300,18 @@ Item {
         onConnectCompleted: VeKitBridge.msgSlotHandler(DeviceInfo.currentPrinterName, "kMsgKasoCompleted", JSON.stringify({ connectionType: detail.connectionType }))
     }
     Row {
+        id: tiles
         objectName: "tiles"
         anchors.left: detail.left
+        anchors.right: detail.right
         anchors.bottom: parent.bottom; anchors.bottomMargin: 16
         spacing: 12
         Repeater {
             model: tileModel
             delegate: ZPushButton {
                 objectName: "tile_" + model.name
-                width: 110; height: 44
+                width: Math.min(120, (tiles.width - tiles.spacing * (tileModel.count - 1)) / Math.max(1, tileModel.count))
+                height: 44
                 btnType: ZPushButton.BtnType.ListBtn
                 text: model.text
                 readonly property bool allowed: Rules.tileEnabled(model.name, detail.statusType, detail.calibration, StatusText.isScannerWork(detail.status))

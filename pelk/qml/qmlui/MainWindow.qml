@@ -1,6 +1,7 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
 import QtQuick.Layouts 1.15
+import QtQuick.Window 2.15
 import Qt.labs.platform 1.1 as Platform
 import com.VeKitBridge 1.0
 import com.PlatformInfo 1.0
@@ -66,49 +67,42 @@ ZWindow {
             id: tabColumn
             x: 10; y: 10
             width: 56
-            TabBar {
+            // The vertical tab bar: one button per page of the page area.
+            Item {
                 id: mainTabBar
                 objectName: "mainTabBar"
+                property int currentIndex: 0
                 width: 56
-                contentHeight: 4 * 52
-                background: Item {}
-                contentItem: ListView {
-                    model: mainTabBar.contentModel
-                    currentIndex: mainTabBar.currentIndex
-                    orientation: ListView.Vertical
-                    spacing: 4
-                    interactive: false
-                }
+                height: tabs.height
                 onCurrentIndexChanged: mainStackLayout.currentIndex = currentIndex
-                ZTabButton {
-                    id: tabButtonAllDevice; objectName: "tabButtonAllDevice"
-                    width: 52; height: 48; imageX: 14
-                    normalImage: "qrc:/image/tab/alldevice_normal.png"; activedImage: "qrc:/image/tab/alldevice_checked.png"; hoveredImage: "qrc:/image/tab/alldevice_hover.png"
-                    ToolTip.text: qsTr("All Devices")
-                    backgroudColor: checked ? "white" : "transparent"
-                }
-                ZTabButton {
-                    id: tabButtonAddDevice; objectName: "tabButtonAddDevice"
-                    width: 52; height: 48; imageX: 14
-                    normalImage: "qrc:/image/tab/adddevice_normal.png"; activedImage: "qrc:/image/tab/adddevice_checked.png"; hoveredImage: "qrc:/image/tab/adddevice_hover.png"
-                    ToolTip.text: qsTr("Add Device")
-                    backgroudColor: checked ? "white" : "transparent"
-                }
-                ZTabButton {
-                    id: tabButtonHelp; objectName: "tabButtonHelp"
-                    width: visible ? 52 : 0; height: visible ? 48 : 0; imageX: 14
-                    visible: ZConfig.oemInfo.helpCenter
-                    normalImage: "qrc:/image/tab/help_normal.png"; activedImage: "qrc:/image/tab/help_checked.png"; hoveredImage: "qrc:/image/tab/help_hover.png"
-                    ToolTip.text: qsTr("Help Center")
-                    backgroudColor: checked ? "white" : "transparent"
-                }
-                ZTabButton {
-                    id: tabButtonSetting; objectName: "tabButtonSetting"
-                    width: 52; height: 48; imageX: 14
-                    normalImage: "qrc:/image/tab/setting_normal.png"; activedImage: "qrc:/image/tab/setting_checked.png"; hoveredImage: "qrc:/image/tab/setting_hover.png"
-                    ToolTip.text: qsTr("App Setting")
-                    backgroudColor: checked ? "white" : "transparent"
-                    onClicked: settingPage.initPage()
+                Column {
+                    id: tabs
+                    spacing: 6
+                    Repeater {
+                        model: [
+                            { id: "tabButtonAllDevice", icon: "alldevice", tip: qsTr("All Devices"), shown: true },
+                            { id: "tabButtonAddDevice", icon: "adddevice", tip: qsTr("Add Device"), shown: true },
+                            { id: "tabButtonHelp", icon: "help", tip: qsTr("Help Center"), shown: ZConfig.oemInfo.helpCenter },
+                            { id: "tabButtonSetting", icon: "setting", tip: qsTr("App Setting"), shown: true }
+                        ]
+                        delegate: ZTabButton {
+                            objectName: modelData.id
+                            visible: modelData.shown
+                            width: 56; height: visible ? 52 : 0
+                            imageX: 16; imageWidth: 24
+                            checkable: false
+                            checked: mainTabBar.currentIndex === index
+                            normalImage: "qrc:/image/tab/" + modelData.icon + "_normal.png"
+                            activedImage: "qrc:/image/tab/" + modelData.icon + "_checked.png"
+                            hoveredImage: "qrc:/image/tab/" + modelData.icon + "_hover.png"
+                            ToolTip.text: modelData.tip
+                            backgroudColor: checked ? "white" : "transparent"
+                            onClicked: {
+                                mainTabBar.currentIndex = index
+                                if (index === 3) settingPage.initPage()
+                            }
+                        }
+                    }
                 }
             }
         }

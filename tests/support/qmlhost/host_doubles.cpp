@@ -16,11 +16,11 @@ QVariantList& AddDeviceDouble::calls() {
 }
 
 void AddDeviceDouble::addPrinter(const QString& name, const QString& modelName, const QString& url, int type) {
-    calls().append(QVariantList{QStringLiteral("addPrinter"), name, modelName, url, type});
+    calls().append(QVariant(QVariantList{QStringLiteral("addPrinter"), name, modelName, url, type}));
 }
 
 void AddDeviceDouble::removePrinter(const QString& name, const QString& modelName, int type, int usbExist) {
-    calls().append(QVariantList{QStringLiteral("removePrinter"), name, modelName, type, usbExist});
+    calls().append(QVariant(QVariantList{QStringLiteral("removePrinter"), name, modelName, type, usbExist}));
 }
 
 TestHost::TestHost(QQmlEngine* engine, QString home, QObject* parent)
