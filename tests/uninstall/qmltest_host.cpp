@@ -65,6 +65,8 @@ public slots:
         engine->rootContext()->setContextProperty(QStringLiteral("UninstallManager"), manager);
         engine->rootContext()->setContextProperty(QStringLiteral("testManager"), manager);
         engine->rootContext()->setContextProperty(QStringLiteral("OEM_BRAND"), QStringLiteral("RORERUZURIV"));
+        engine->rootContext()->setContextProperty(QStringLiteral("testLanguage"),
+                                                  qEnvironmentVariable("UNINSTALL_TEST_LANGUAGE", QStringLiteral("en")));
         engine->addImportPath(QStringLiteral("qrc:/"));
     }
 

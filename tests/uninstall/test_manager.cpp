@@ -347,7 +347,8 @@ protected:
 }  // namespace
 
 TEST_F(SandboxRun, RemovesTheSuiteAndPickedQueuesOnly) {
-    const CommandResult r = scenario("Office_Printer__2 quoted");
+    // lab2 is the suite's "Lab's #2"; Lab_s__2, another maker's, carries the name pelk's rule makes of that text.
+    const CommandResult r = scenario("Office_Printer__2 lab2");
     ASSERT_EQ(r.exitCode, 0) << r.err << note("result.txt");
     EXPECT_EQ(note("status.txt"), "0\n") << note("result.txt");
     const auto before = readSnapshot(t_ + "/before.txt"), after = readSnapshot(t_ + "/after.txt");
@@ -359,8 +360,8 @@ TEST_F(SandboxRun, RemovesTheSuiteAndPickedQueuesOnly) {
     for (const auto& [path, what] : after) EXPECT_EQ(before.count(path), 1u) << "new: " << path;
     EXPECT_TRUE(after.count("/var/lib/zelmar-decoy/extra/a.ppd"));
     EXPECT_FALSE(hasQueue("Office_Printer__2"));
-    EXPECT_FALSE(hasQueue("quoted"));
-    for (const char* kept : {"lab2", "Lab_s__2", "rawq", "lookalike"}) EXPECT_TRUE(hasQueue(kept)) << kept;
+    EXPECT_FALSE(hasQueue("lab2"));
+    for (const char* kept : {"quoted", "Lab_s__2", "rawq", "lookalike"}) EXPECT_TRUE(hasQueue(kept)) << kept;
     EXPECT_EQ(note("pelk.term"), "term\n");
     EXPECT_EQ(note("pelkd.alive"), "alive\n");
     EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(t_ + "/pwned")));
