@@ -84,7 +84,8 @@ int main(int argc, char* argv[]) {
             grabAfterFirstList(w, manager, QString::fromLocal8Bit(grab));
     }
     const int code = app.exec();
-    delete manager;
+    // The pages go first, so that nothing of theirs still points at the manager.
     delete engine;
+    delete manager;
     return code;
 }

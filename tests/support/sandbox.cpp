@@ -64,6 +64,10 @@ CommandResult run_in_sandbox(const SandboxOptions& sandbox, const std::vector<st
     all.insert(all.end(), argv.begin(), argv.end());
     CommandOptions o = options;
     if (o.timeoutMs < sandbox.timeoutMs + 10000) o.timeoutMs = sandbox.timeoutMs + 10000;
+    // LeakSanitizer cannot stop the world inside a new PID namespace; the
+    // other sanitizer checks stay on for the programs in there.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    o.env.emplace_back("ASAN_OPTIONS", std::string(asan && *asan ? std::string(asan) + ":" : "") + "detect_leaks=0");
     return run_command(all, o);
 }
 

@@ -76,7 +76,7 @@ protected:
         CommandOptions o;
         o.env = env;
         o.env.emplace_back("UNINSTALL_GRAB_WINDOW", png);
-        o.timeoutMs = 60000;
+        o.timeoutMs = 300000;
         return run_command({source_path("tests/support/xvfb-screenshot.sh"), bin_path("uninstall")}, o);
     }
 
@@ -112,7 +112,7 @@ TEST_F(Window, ConfirmationDoneAndFailureWithTheRealManager) {
         QDir().mkpath(QString::fromStdString(out));
         CommandOptions o;
         o.env = {{"LANG", "C.UTF-8"}, {"LANGUAGE", ""}};
-        o.timeoutMs = 60000;
+        o.timeoutMs = 300000;
         const CommandResult r = run_command(
             {source_path("tests/support/xvfb-screenshot.sh"), bin_path("../tests/uninstall-window-driver"), out, status}, o);
         ASSERT_EQ(r.exitCode, 0) << r.out << r.err;

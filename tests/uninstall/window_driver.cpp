@@ -34,7 +34,7 @@ private:
 };
 
 bool waitUntil(const std::function<bool()>& done) {
-    QDeadlineTimer deadline(20000);
+    QDeadlineTimer deadline(120000);  // a bound for slow (sanitizer) builds, never reached normally
     while (!done()) {
         if (deadline.hasExpired()) return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
