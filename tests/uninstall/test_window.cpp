@@ -116,7 +116,7 @@ TEST_F(Window, ConfirmationDoneAndFailureWithTheRealManager) {
         const CommandResult r = run_command(
             {source_path("tests/support/xvfb-screenshot.sh"), bin_path("../tests/uninstall-window-driver"), out, status}, o);
         ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
-        for (const char* state : {"list", "confirmation", *status == '0' ? "done" : "failure"})
+        for (const char* state : {"list", "confirmation", "uninstalling", *status == '0' ? "done" : "failure"})
             expectDrawn(out + "/" + state + ".png");
     }
 }

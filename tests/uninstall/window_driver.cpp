@@ -2,7 +2,7 @@
 // manager on a real display. It waits for the list, picks the first printer,
 // asks to uninstall and confirms; the administrator layer is a stand-in that
 // runs nothing and answers STATUS (0 done, else the failure box). Each state
-// is saved as OUTDIR/<state>.png: list, confirmation, done or failure.
+// is saved as OUTDIR/<state>.png: list, confirmation, uninstalling, done or failure.
 #include "app/logtofile.h"
 #include "authhelper.h"
 #include "uninstallmanager.h"
@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QLocale>
+#include <QSemaphore>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -22,12 +23,18 @@
 
 namespace {
 
+// Holds the "script" until the waiting page has been saved.
 class StandInAuth : public AuthHelper {
 public:
     explicit StandInAuth(int status) : status_(status) {}
     void* requestAuthorization(const QString&) override { return this; }
-    int executeWithAuthorization(void*, const QString&) override { return status_; }
+    int executeWithAuthorization(void*, const QString&) override {
+        started.release();
+        release.acquire();
+        return status_;
+    }
     void freeAuthorization(void*) override {}
+    QSemaphore started, release;
 
 private:
     int status_;
@@ -105,6 +112,10 @@ int main(int argc, char** argv) {
     QQuickItem* confirm = nullptr;
     if (!waitUntil([&] { return (confirm = find(w, "messageButton1")) != nullptr; })) return 9;
     click(w, confirm);
+    if (!waitUntil([&] { return auth.started.available() > 0; })) return 12;
+    const bool waiting = grab(w, out + QStringLiteral("/uninstalling.png"));
+    auth.release.release();
+    if (!waiting) return 13;
     if (!waitUntil([&] { return finished; })) return 10;
     if (!grab(w, out + (QByteArray(argv[2]).toInt() == 0 ? QStringLiteral("/done.png") : QStringLiteral("/failure.png"))))
         return 11;
