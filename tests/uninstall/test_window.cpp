@@ -76,6 +76,8 @@ protected:
         CommandOptions o;
         o.env = env;
         o.env.emplace_back("UNINSTALL_GRAB_WINDOW", png);
+        o.env.emplace_back("QT_QUICK_BACKEND", "software");  // a real X window; no GL driver in the way
+        o.unsetEnv = {"QT_QPA_PLATFORM"};
         o.timeoutMs = 300000;
         return run_command({source_path("tests/support/xvfb-screenshot.sh"), bin_path("uninstall")}, o);
     }
@@ -111,7 +113,8 @@ TEST_F(Window, ConfirmationDoneAndFailureWithTheRealManager) {
         const std::string out = shots_ + "/driver-" + status;
         QDir().mkpath(QString::fromStdString(out));
         CommandOptions o;
-        o.env = {{"LANG", "C.UTF-8"}, {"LANGUAGE", ""}};
+        o.env = {{"LANG", "C.UTF-8"}, {"LANGUAGE", ""}, {"QT_QUICK_BACKEND", "software"}};
+        o.unsetEnv = {"QT_QPA_PLATFORM"};
         o.timeoutMs = 300000;
         const CommandResult r = run_command(
             {source_path("tests/support/xvfb-screenshot.sh"), bin_path("../tests/uninstall-window-driver"), out, status}, o);
