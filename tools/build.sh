@@ -33,6 +33,9 @@ case "$mode" in
     export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:abort_on_error=0:fast_unwind_on_malloc=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
     export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
     export LSAN_OPTIONS="suppressions=$supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+    # Mesa's GL driver hangs under AddressSanitizer: windows under Xvfb draw with Qt
+    # Quick's software renderer in this pass.
+    export QT_QUICK_BACKEND=software
     ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 600 -LE '^nosan$' ;;
   bench)
     for b in "$build"/bench/*; do if [ -f "$b" ] && [ -x "$b" ]; then "$b"; fi; done ;;
