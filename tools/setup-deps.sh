@@ -19,6 +19,8 @@ packages=(
   dbus dbus-x11 fonts-dejavu-core
   # test fixtures: runuser tries paths as lp, the user cupsd runs its children as
   util-linux
+  # discovery tests: mDNS responders inside the test namespaces
+  avahi-daemon avahi-utils python3-zeroconf
 )
 
 missing=()
