@@ -177,8 +177,9 @@ void AddDevice::quitDeviceSearch() {
     gStopFlag.store(true, std::memory_order_release);
     QFutureWatcher<int>* w = m_searchWatcher;
     m_searchWatcher = nullptr;
+    // Not cancelled: a task that has not started yet must still run to see
+    // the flag and clear it.
     w->disconnect(this);
-    w->cancel();
     w->deleteLater();
 }
 

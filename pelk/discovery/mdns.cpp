@@ -179,16 +179,17 @@ bool mdnsRecordParseAAAA(const void* msg, size_t size, size_t offset, size_t len
 }
 
 void MdnsCollector::addRecord(uint16_t rtype, const uint8_t* msg, size_t size, size_t nameOffset,
-                              size_t dataOffset, size_t dataLength, const QString& scope) {
+                              size_t dataOffset, size_t dataLength, const QString&) {
     MdnsLabels owner;
     size_t at = nameOffset;
     if (!mdnsReadLabels(msg, size, &at, &owner)) return;
     const std::string ownerKey = mdnsLabelsKey(owner);
     switch (rtype) {
     case MDNS_RECORDTYPE_PTR: {
-        bool printerType = false;
-        for (const char* s : kMdnsPrinterServices) printerType = printerType || mdnsLabelsEqualText(owner, s);
-        if (!printerType) return;
+        const char* serviceType = nullptr;
+        for (const char* s : kMdnsPrinterServices)
+            if (!serviceType && mdnsLabelsEqualText(owner, s)) serviceType = s;
+        if (!serviceType) return;
         MdnsLabels target;
         size_t t = dataOffset;
         if (dataLength == 0 || dataOffset + dataLength > size || !mdnsReadLabels(msg, size, &t, &target) ||
@@ -205,6 +206,7 @@ void MdnsCollector::addRecord(uint16_t rtype, const uint8_t* msg, size_t size, s
         }
         wire.push_back('\0');
         in.wireName = wire;
+        in.serviceType = serviceType;
         evaluate(in);
         return;
     }
@@ -249,10 +251,9 @@ void MdnsCollector::addRecord(uint16_t rtype, const uint8_t* msg, size_t size, s
         const bool ok = rtype == MDNS_RECORDTYPE_A ? mdnsRecordParseA(msg, size, dataOffset, dataLength, &a)
                                                    : mdnsRecordParseAAAA(msg, size, dataOffset, dataLength, &a);
         if (!ok || a.isNull()) return;
-        if (isLinkLocal6(a)) {
-            if (scope.isEmpty()) return;  // unusable without the link it was heard on
-            a.setScopeId(scope);
-        }
+        // Link-local addresses are left out: the search only asks from routable
+        // ones, and a responder lists its link-local address beside them.
+        if (isLinkLocal6(a)) return;
         Host& h = hosts_[ownerKey];
         bool known = false;
         for (const QHostAddress& k : h.addresses) known = known || k == a;
@@ -301,6 +302,13 @@ std::vector<std::pair<uint16_t, std::string>> MdnsCollector::missing() const {
         if (h == hosts_.end() || !h->second.v4) out.emplace_back(MDNS_RECORDTYPE_A, in.targetWire);
         if (h == hosts_.end() || !h->second.v6) out.emplace_back(MDNS_RECORDTYPE_AAAA, in.targetWire);
     }
+    return out;
+}
+
+std::vector<std::pair<std::string, std::string>> MdnsCollector::knownPtrs() const {
+    std::vector<std::pair<std::string, std::string>> out;
+    for (const auto& kv : instances_)
+        if (kv.second.listed) out.emplace_back(kv.second.serviceType, kv.second.wireName);
     return out;
 }
 
@@ -360,10 +368,21 @@ int mdnsSearchDevice(const std::function<void(const DevInfo&)>& callback) {
     });
     queryTimer.start(timings.queryMs);
 
-    // Once per search: ask by name for what the packed, cut replies left out.
+    // Responders pack several services into one reply and stop at 512 bytes,
+    // so a few rounds follow: once each printer type on its own, and in every
+    // round by name what the replies left out of the services already seen.
     QTimer followUp;
-    followUp.setSingleShot(true);
+    int rounds = 0;
     QObject::connect(&followUp, &QTimer::timeout, &loop, [&] {
+        if (++rounds >= timings.followUpRounds) followUp.stop();
+        else followUp.setInterval(timings.followUpGapMs);
+        // Each printer type on its own: every reply then has a 512-byte budget
+        // of its own (legacy queries may carry no known answers).
+        if (rounds == 1) {
+            for (const char* type : kMdnsPrinterServices)
+                for (const auto& s : sockets)
+                    mdnsQuerySend(s.get(), MDNS_RECORDTYPE_PTR, type, std::strlen(type), buffer.data(), buffer.size(), 0);
+        }
         const auto wanted = collector.missing();
         std::vector<mdns_query_t> q;
         for (const auto& w : wanted) {
@@ -387,7 +406,7 @@ int mdnsSearchDevice(const std::function<void(const DevInfo&)>& callback) {
             at += n;
         }
     });
-    followUp.start(timings.followUpMs);
+    if (timings.followUpRounds > 0) followUp.start(timings.followUpMs);
 
     for (size_t i = 0; i < sockets.size(); ++i) {
         QUdpSocket* s = sockets[i].get();

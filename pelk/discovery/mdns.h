@@ -35,7 +35,9 @@ struct MdnsTimings {
     int queryMs = 1500;     // the PTR query follows the service-type query
     int endMs = 5000;       // the whole search
     int pollMs = 100;       // stop-flag poll
-    int followUpMs = 3000;  // the one query by name for what replies left out
+    int followUpMs = 2500;  // first query for what the packed replies left out
+    int followUpGapMs = 700;  // between such rounds
+    int followUpRounds = 3;
 };
 void setMdnsTimings(const MdnsTimings& timings);
 MdnsTimings mdnsTimings();
@@ -72,14 +74,19 @@ class MdnsCollector {
 public:
     explicit MdnsCollector(std::function<void(const DevInfo&)> sink) : sink_(std::move(sink)) {}
 
-    // One record; `scope` is the receiving interface's name, given to
-    // link-local IPv6 addresses.
+    // One record; `scope` names the receiving interface (kept for callers;
+    // link-local addresses are left out, so it is not needed now).
     void addRecord(uint16_t rtype, const uint8_t* msg, size_t size, size_t nameOffset, size_t dataOffset,
                    size_t dataLength, const QString& scope = QString());
 
     // Questions (type, wire-form name) for what is still missing: TXT and SRV
     // of an instance, A and AAAA of its target.
     std::vector<std::pair<uint16_t, std::string>> missing() const;
+
+    // The PTRs held so far (service type text, instance in wire form), for
+    // known-answer suppression.
+    std::vector<std::pair<std::string, std::string>> knownPtrs() const;
+    int instanceCount() const { return static_cast<int>(instances_.size()); }
 
     int reported() const { return reported_; }
 
@@ -88,6 +95,7 @@ private:
         bool listed = false;   // a PTR of a printer service type names it
         QString label;
         std::string wireName;
+        std::string serviceType;  // the PTR's owner, as text
         bool txtSeen = false;
         QString model;
         bool shared = false;

@@ -341,6 +341,46 @@ int mdnsWriteQuery(uint8_t* buffer, size_t capacity, const mdns_query_t* questio
     return static_cast<int>(pos);
 }
 
+int mdnsWriteQueryWithKnown(uint8_t* buffer, size_t capacity, size_t limit, const mdns_query_t* questions,
+                            size_t count, const mdns_known_t* known, size_t knownCount, uint16_t queryId,
+                            bool unicastResponse, size_t* knownWritten) {
+    if (knownWritten) *knownWritten = 0;
+    const int head = mdnsWriteQuery(buffer, capacity, questions, count, queryId, unicastResponse);
+    if (head < 0) return -1;
+    if (limit > capacity) limit = capacity;
+    size_t pos = static_cast<size_t>(head);
+    uint16_t written = 0;
+    for (size_t k = 0; k < knownCount && known && written < 0xFFFF; ++k) {
+        const mdns_known_t& a = known[k];
+        if (!a.owner || !a.rdata || a.rdataLength > 0xFFFF) continue;
+        // The owner as labels, then type, class, TTL, data length and data.
+        uint8_t record[600];
+        mdns_query_t ownerQ;
+        ownerQ.type = a.type;
+        ownerQ.name = a.owner;
+        ownerQ.length = a.ownerLength;
+        const int n = mdnsWriteQuery(record, sizeof record, &ownerQ, 1, 0, false);
+        if (n < 0) continue;
+        const size_t ownerBytes = static_cast<size_t>(n) - 12 - 4;
+        const size_t need = ownerBytes + 10 + a.rdataLength;
+        if (pos + need > limit) break;
+        std::memcpy(buffer + pos, record + 12, ownerBytes);
+        pos += ownerBytes;
+        put16(buffer + pos, a.type);
+        put16(buffer + pos + 2, 1);
+        put16(buffer + pos + 4, static_cast<uint16_t>(a.ttl >> 16));
+        put16(buffer + pos + 6, static_cast<uint16_t>(a.ttl & 0xFFFF));
+        put16(buffer + pos + 8, static_cast<uint16_t>(a.rdataLength));
+        pos += 10;
+        std::memcpy(buffer + pos, a.rdata, a.rdataLength);
+        pos += a.rdataLength;
+        ++written;
+    }
+    put16(buffer + 6, written);
+    if (knownWritten) *knownWritten = written;
+    return static_cast<int>(pos);
+}
+
 int mdnsWriteDiscoveryQuery(uint8_t* buffer, size_t capacity) {
     mdns_query_t q;
     q.type = MDNS_RECORDTYPE_PTR;

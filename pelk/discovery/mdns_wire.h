@@ -117,5 +117,22 @@ size_t mdnsParseQueryReply(const void* msg, size_t size, uint16_t acceptId, cons
 // the arguments are bad or the message does not fit.
 int mdnsWriteQuery(uint8_t* buffer, size_t capacity, const mdns_query_t* questions, size_t count,
                    uint16_t queryId, bool unicastResponse);
+// A record we already hold, sent along with a query so that responders leave
+// it out of their reply (known-answer suppression): a packed reply cut at 512
+// bytes then has room for the records it dropped before.
+struct mdns_known_t {
+    const char* owner = nullptr;  // dotted text
+    size_t ownerLength = 0;
+    uint16_t type = 0;
+    uint32_t ttl = 0;
+    const char* rdata = nullptr;  // wire form (a PTR's target: labels and zero byte)
+    size_t rdataLength = 0;
+};
+// As mdnsWriteQuery, followed by as many of the known answers as fit within
+// `limit` bytes in the answer section. Returns the message length or -1.
+int mdnsWriteQueryWithKnown(uint8_t* buffer, size_t capacity, size_t limit, const mdns_query_t* questions,
+                            size_t count, const mdns_known_t* known, size_t knownCount, uint16_t queryId,
+                            bool unicastResponse, size_t* knownWritten = nullptr);
+
 // The fixed 46-byte service-type query.
 int mdnsWriteDiscoveryQuery(uint8_t* buffer, size_t capacity);

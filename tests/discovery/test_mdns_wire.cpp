@@ -500,15 +500,16 @@ TEST(MdnsCollect, RecordsFromSeveralDatagramsAndTheQuestionsForWhatIsMissing) {
     ASSERT_EQ(wanted.size(), 2u);
     EXPECT_EQ(wanted[0].first, MDNS_RECORDTYPE_TXT);
     EXPECT_EQ(wanted[1].first, MDNS_RECORDTYPE_AAAA);
-    // The TXT completes it; a link-local address gets the link it was heard on.
+    // The TXT completes it; a link-local address is left out.
     Reply third;
     third.txtOf(p);
     third.aaaa("h.local", kLinkLocal);
+    third.aaaa("h.local", kFd42_2);
     feed(c, third.done(), "veth-c");
     ASSERT_EQ(found.size(), 2u);
     EXPECT_EQ(found[0].serviceName, "Dotted.Name");
     EXPECT_EQ(found[0].ip.toString(), "198.51.100.2");
-    EXPECT_EQ(found[1].ip.toString(), "fe80::9%veth-c");
+    EXPECT_EQ(found[1].ip.toString(), "fd42::2");
     EXPECT_TRUE(c.missing().empty());
 }
 
