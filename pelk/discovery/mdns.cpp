@@ -274,8 +274,10 @@ void MdnsCollector::evaluate(Instance& in) {
     if (h == hosts_.end()) return;
     for (const QHostAddress& a : h->second.addresses) {
         const QString text = a.toString();
-        if (text.isEmpty() || in.reportedAddresses.contains(text)) continue;
-        in.reportedAddresses.insert(text);
+        // One printer offers itself under several types (_ipp, _ipps, ...): one report.
+        const QString key = in.label + QChar(0) + in.model + QChar(0) + text;
+        if (text.isEmpty() || reportedKeys_.contains(key)) continue;
+        reportedKeys_.insert(key);
         DevInfo d;
         d.modelName = in.model;
         d.ip = a;

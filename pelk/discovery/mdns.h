@@ -102,7 +102,6 @@ private:
         bool srvSeen = false;
         std::string targetKey;
         std::string targetWire;
-        QSet<QString> reportedAddresses;
     };
     struct Host {
         QList<QHostAddress> addresses;
@@ -114,6 +113,7 @@ private:
     std::function<void(const DevInfo&)> sink_;
     std::map<std::string, Instance> instances_;
     std::map<std::string, Host> hosts_;
+    QSet<QString> reportedKeys_;  // instance label, model, address
     int reported_ = 0;
 };
 

@@ -8,7 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include "run_command.h"
+#include "temp_home.h"
+
 #include <algorithm>
+#include <sstream>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -548,4 +552,57 @@ TEST(MdnsCollect, NotReported) {
     MdnsCollector c([&n](const DevInfo&) { ++n; });
     feed(c, r.done());
     EXPECT_EQ(n, 0);
+}
+
+namespace {
+
+std::vector<Bytes> capturedReplies(const std::string& name) {
+    std::vector<Bytes> out;
+    std::istringstream in(testsupport::read_file(testsupport::source_path("tests/discovery/data/" + name)));
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        Bytes b;
+        for (size_t i = 0; i + 1 < line.size(); i += 2) b.push_back(uint8_t(std::stoi(line.substr(i, 2), nullptr, 16)));
+        out.push_back(b);
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(MdnsCollect, CapturedRepliesOfBothResponders) {
+    struct Case {
+        const char* file;
+        std::vector<std::string> want;
+    };
+    const Case cases[] = {
+        {"avahi-replies.hex",
+         {"B\xC3\xBCro 2.OG|Zelmar PZ3004DW|198.51.100.2", "B\xC3\xBCro 2.OG|Zelmar PZ3004DW|fd42::2",
+          "Other make|Quorin X1|198.51.100.2", "Other make|Quorin X1|fd42::2", "Second tray|Zelmar MZ1004DN|198.51.100.2",
+          "Second tray|Zelmar MZ1004DN|fd42::2"}},
+        {"zeroconf-replies.hex",
+         {"Hall two|Zelmar MZ1004DN|198.51.100.2", "Hall two|Zelmar MZ1004DN|fd42::2",
+          "Lab printer|Zelmar PZ3004DW|198.51.100.2", "Lab printer|Zelmar PZ3004DW|fd42::2"}},
+    };
+    for (const Case& c : cases) {
+        const std::vector<Bytes> replies = capturedReplies(c.file);
+        ASSERT_FALSE(replies.empty()) << c.file;
+        std::vector<DevInfo> found;
+        MdnsCollector collector([&found](const DevInfo& d) { found.push_back(d); });
+        for (const Bytes& r : replies) {
+            EXPECT_GT(mdnsParseQueryReply(r.data(), r.size(), 0, nullptr, nullptr, nullptr), 0u) << c.file;
+            feed(collector, r);
+        }
+        std::vector<std::string> got = texts(found);
+        std::sort(got.begin(), got.end());
+        EXPECT_EQ(got, c.want) << c.file;
+        // Every cut of every reply is walked without reading past it.
+        for (const Bytes& r : replies)
+            for (size_t cut = 0; cut < r.size(); cut += 7) {
+                const Bytes part(r.begin(), r.begin() + long(cut));
+                MdnsCollector scratch(nullptr);
+                feed(scratch, part);
+            }
+    }
 }
