@@ -12,6 +12,7 @@
 #include <QJsonObject>
 #include <QSignalSpy>
 #include <QThreadPool>
+#include <QUdpSocket>
 
 #include <gtest/gtest.h>
 
@@ -203,4 +204,34 @@ TEST_F(MdnsSearch, AStoppedSearchEmitsNothing) {
     }));
     EXPECT_EQ(result, 0);
     EXPECT_EQ(reports, 0);
+}
+
+TEST_F(MdnsSearch, SocketsOnRoutableAddressesAtMost32) {
+    std::string why;
+    // 40 more IPv4 addresses on the client's link: the first 32 usable ones get sockets.
+    for (int i = 10; i < 50; ++i)
+        ASSERT_TRUE(pair.ip(pair.client(),
+                            {"addr", "add", "198.51.100." + std::to_string(i) + "/24", "dev", NetnsPair::kClientIf},
+                            &why))
+            << why;
+    QStringList bound;
+    int count = 0;
+    ASSERT_TRUE(pair.runOnThreadIn(pair.client(), [&] {
+        const QList<QUdpSocket*> sockets = openClientSockets(32, 0);
+        count = sockets.size();
+        for (QUdpSocket* s : sockets) bound << s->localAddress().toString();
+        qDeleteAll(sockets);
+    }));
+    EXPECT_EQ(count, 32);
+    EXPECT_TRUE(bound.contains(NetnsPair::kClient4)) << bound.join(' ').toStdString();
+    for (const QString& a : bound) EXPECT_FALSE(a.startsWith("fe80")) << "no socket on a link-local address";
+    // With room for all, the global IPv6 address has one too.
+    ASSERT_TRUE(pair.runOnThreadIn(pair.client(), [&] {
+        const QList<QUdpSocket*> sockets = openClientSockets(100, 0);
+        bound.clear();
+        for (QUdpSocket* s : sockets) bound << s->localAddress().toString();
+        qDeleteAll(sockets);
+    }));
+    EXPECT_EQ(bound.size(), 42);
+    EXPECT_TRUE(bound.contains(NetnsPair::kClient6)) << bound.join(' ').toStdString();
 }
