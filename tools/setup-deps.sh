@@ -21,6 +21,10 @@ packages=(
   util-linux
   # discovery tests: mDNS responders inside the test namespaces
   avahi-daemon avahi-utils python3-zeroconf
+  # QML shell: Chinese text drawn by an installed font, a system tray under Xvfb
+  fonts-wqy-microhei trayer
+  # QML shell: tray test drives the window and reads the tray's windows
+  xdotool x11-utils
 )
 
 missing=()
