@@ -14,6 +14,18 @@ JAM_EN = ("Open the upper cover and close it again: the printer discharges the p
           "If that fails, remove the paper by hand from behind the consumables or the back door, then printing resumes.")
 # source: (English, Chinese); English None = the source text itself
 W = {
+ # search-and-add pages
+ "Installing driver": (None, "正在安装驱动"),
+ "Added device failed!": (None, "添加设备失败！"), "Searching for printers...": (None, "正在搜索打印机..."),
+ "No printer found": (None, "未找到打印机"), "Found printers": (None, "已找到打印机"),
+ "Together displaying IPv6 spare devices": (None, "同时显示 IPv6 备用设备"),
+ "Currently only searched for IPv6 devices": (None, "当前仅搜索到 IPv6 设备"),
+ "IPv4:": (None, "IPv4："), "IPv6:": (None, "IPv6："), "Add": (None, "添加"), "Refresh": (None, "刷新"),
+ "Check these items to help locate your printer": (None, "请检查以下各项以帮助找到打印机"),
+ "Ensure the printer is powered on and turned on.": (None, "确保打印机已通电并开机。"),
+ "If the printer is already connected to the network, please make sure the computer and the printer are on the same network.":
+     (None, "如果打印机已连接网络，请确保电脑和打印机处于同一网络中。"),
+ "Add device with IP address": (None, "通过 IP 地址添加设备"),
  # status words
  "ResStr_Ready": ("Ready", "就绪"), "ResStr_Busy": ("Busy", "忙碌"), "ResStr_Sleep": ("Sleep", "睡眠"),
  "ResStr_WarmingUp": ("WarmingUp", "预热中"), "ResStr_Print_Cancelling": ("Print Cancelling", "正在取消打印"),

@@ -407,12 +407,72 @@ otherwise, the network printer will go offline.</translation>
 <context>
     <name>SearchDevicesView</name>
     <message>
-        <source>Search Device</source>
-        <translation>Search Device</translation>
-    </message>
-    <message>
         <source>Back</source>
         <translation>Back</translation>
+    </message>
+    <message>
+        <source>Installing driver</source>
+        <translation>Installing driver</translation>
+    </message>
+    <message>
+        <source>Please wait</source>
+        <translation>Please wait</translation>
+    </message>
+    <message>
+        <source>Added device failed!</source>
+        <translation>Added device failed!</translation>
+    </message>
+    <message>
+        <source>Searching for printers...</source>
+        <translation>Searching for printers...</translation>
+    </message>
+    <message>
+        <source>No printer found</source>
+        <translation>No printer found</translation>
+    </message>
+    <message>
+        <source>Found printers</source>
+        <translation>Found printers</translation>
+    </message>
+    <message>
+        <source>Together displaying IPv6 spare devices</source>
+        <translation>Together displaying IPv6 spare devices</translation>
+    </message>
+    <message>
+        <source>Currently only searched for IPv6 devices</source>
+        <translation>Currently only searched for IPv6 devices</translation>
+    </message>
+    <message>
+        <source>IPv6:</source>
+        <translation>IPv6:</translation>
+    </message>
+    <message>
+        <source>IPv4:</source>
+        <translation>IPv4:</translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation>Add</translation>
+    </message>
+    <message>
+        <source>Check these items to help locate your printer</source>
+        <translation>Check these items to help locate your printer</translation>
+    </message>
+    <message>
+        <source>Ensure the printer is powered on and turned on.</source>
+        <translation>Ensure the printer is powered on and turned on.</translation>
+    </message>
+    <message>
+        <source>If the printer is already connected to the network, please make sure the computer and the printer are on the same network.</source>
+        <translation>If the printer is already connected to the network, please make sure the computer and the printer are on the same network.</translation>
+    </message>
+    <message>
+        <source>Refresh</source>
+        <translation>Refresh</translation>
+    </message>
+    <message>
+        <source>Add device with IP address</source>
+        <translation>Add device with IP address</translation>
     </message>
 </context>
 <context>

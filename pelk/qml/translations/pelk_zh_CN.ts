@@ -407,12 +407,72 @@
 <context>
     <name>SearchDevicesView</name>
     <message>
-        <source>Search Device</source>
-        <translation>搜索设备</translation>
-    </message>
-    <message>
         <source>Back</source>
         <translation>返回</translation>
+    </message>
+    <message>
+        <source>Installing driver</source>
+        <translation>正在安装驱动</translation>
+    </message>
+    <message>
+        <source>Please wait</source>
+        <translation>请稍候</translation>
+    </message>
+    <message>
+        <source>Added device failed!</source>
+        <translation>添加设备失败！</translation>
+    </message>
+    <message>
+        <source>Searching for printers...</source>
+        <translation>正在搜索打印机...</translation>
+    </message>
+    <message>
+        <source>No printer found</source>
+        <translation>未找到打印机</translation>
+    </message>
+    <message>
+        <source>Found printers</source>
+        <translation>已找到打印机</translation>
+    </message>
+    <message>
+        <source>Together displaying IPv6 spare devices</source>
+        <translation>同时显示 IPv6 备用设备</translation>
+    </message>
+    <message>
+        <source>Currently only searched for IPv6 devices</source>
+        <translation>当前仅搜索到 IPv6 设备</translation>
+    </message>
+    <message>
+        <source>IPv6:</source>
+        <translation>IPv6：</translation>
+    </message>
+    <message>
+        <source>IPv4:</source>
+        <translation>IPv4：</translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation>添加</translation>
+    </message>
+    <message>
+        <source>Check these items to help locate your printer</source>
+        <translation>请检查以下各项以帮助找到打印机</translation>
+    </message>
+    <message>
+        <source>Ensure the printer is powered on and turned on.</source>
+        <translation>确保打印机已通电并开机。</translation>
+    </message>
+    <message>
+        <source>If the printer is already connected to the network, please make sure the computer and the printer are on the same network.</source>
+        <translation>如果打印机已连接网络，请确保电脑和打印机处于同一网络中。</translation>
+    </message>
+    <message>
+        <source>Refresh</source>
+        <translation>刷新</translation>
+    </message>
+    <message>
+        <source>Add device with IP address</source>
+        <translation>通过 IP 地址添加设备</translation>
     </message>
 </context>
 <context>
