@@ -139,7 +139,7 @@ Rectangle {
         visible: page.searching
     }
     Row {
-        x: 40; y: 64; spacing: 20
+        x: 40; y: 62; spacing: 20
         ZCheckBox {
             id: ipv6Box
             objectName: "ipv6Box"
@@ -158,8 +158,8 @@ Rectangle {
     GridView {
         id: grid
         objectName: "deviceGrid"
-        x: 40; y: 100
-        width: parent.width - 80; height: parent.height - 170
+        x: 40; y: 104
+        width: parent.width - 80; height: parent.height - 174
         visible: !page.searching && page.shownList.length > 0
         clip: true
         cellWidth: width / 2; cellHeight: 110
@@ -194,10 +194,11 @@ Rectangle {
     Column {
         objectName: "helpPanel"
         x: 40; y: 100; spacing: 8
+        width: parent.width - 80
         visible: !page.searching && page.shownList.length === 0
         Text { text: qsTr("Check these items to help locate your printer"); font.pixelSize: 15; font.bold: true; color: "#FF32333C" }
-        Text { text: qsTr("Ensure the printer is powered on and turned on."); font.pixelSize: 13; color: "#FF8A8B90" }
-        Text { text: qsTr("If the printer is already connected to the network, please make sure the computer and the printer are on the same network."); font.pixelSize: 13; color: "#FF8A8B90" }
+        Text { width: parent.width; wrapMode: Text.WordWrap; text: qsTr("Ensure the printer is powered on and turned on."); font.pixelSize: 13; color: "#FF8A8B90" }
+        Text { width: parent.width; wrapMode: Text.WordWrap; text: qsTr("If the printer is already connected to the network, please make sure the computer and the printer are on the same network."); font.pixelSize: 13; color: "#FF8A8B90" }
     }
     Row {
         anchors.bottom: parent.bottom; anchors.bottomMargin: 20

@@ -1,0 +1,31 @@
+import QtQuick 2.15
+import QtQuick.Controls 2.15
+import QtTest 1.15
+import "qrc:/qmlcommon"
+
+// One picture of the network search page with the real AddDevice, drawn in a
+// real window; test_search_screens runs it in a namespace with or without a
+// responder (PELK_SHOT_DIR, PELK_SHOT_NAME, PELK_SHOT_EXPECT: the header to wait for).
+TestCase {
+    name: "SearchScreens"
+    when: windowShown
+    readonly property string dir: testHost.env("PELK_SHOT_DIR")
+
+    function test_picture() {
+        if (dir === "") skip("PELK_SHOT_DIR is not set")
+        var c = Qt.createComponent("qrc:/qmlui/MainWindow.qml")
+        var w = c.createObject(null)
+        verify(w, c.errorString())
+        var pc = Qt.createComponent("qrc:/qmlui/SearchAddPage/SearchDevicesView.qml")
+        verify(pc.status === Component.Ready, pc.errorString())
+        var page = w.mainStackView.push(pc, { window: w }, StackView.Immediate)
+        var header = findChild(page, "header")
+        tryVerify(function () { return header.text === testHost.env("PELK_SHOT_EXPECT") }, 30000, header.text)
+        if (testHost.env("PELK_SHOT_IPV6") === "1") findChild(page, "ipv6Box").checked = true
+        waitForRendering(w.contentItem)
+        var done = false
+        verify(w.contentItem.grabToImage(function (r) { done = r.saveToFile(dir + "/" + testHost.env("PELK_SHOT_NAME")) }))
+        tryVerify(function () { return done }, 5000)
+        w.destroy()
+    }
+}
