@@ -28,6 +28,75 @@
     </message>
 </context>
 <context>
+    <name>AddDeviceWithIPView</name>
+    <message>
+        <source>The network printer already exists!</source>
+        <translation>The network printer already exists!</translation>
+    </message>
+    <message>
+        <source>In get printer information</source>
+        <translation>In get printer information</translation>
+    </message>
+    <message>
+        <source>NO_FOUND_PRINTER</source>
+        <translation>No printer found on the network, please confirm:</translation>
+    </message>
+    <message>
+        <source>PRINTER_ON
+COMPUTER_WI-FI_ON
+CHECK_IP
+CHECK_NETWORK
+</source>
+        <translation>· The printer is turned on. 
+· The computer's WI-FI is turned on.
+· The printer IP address is filled in correctly. 
+· Ensure that the printer and computer are connected to the same WI-FI network, and that the first two digits of the IP address are the same.</translation>
+    </message>
+    <message>
+        <source>PRINTER_ON
+COMPUTER_WI-FI_OR_NET_ON
+CHECK_IP
+CHECK_NET
+</source>
+        <translation>· The printer is turned on. 
+· The computer's WI-FI is turned on, or the computer is connected to network. 
+· The printer IP address is filled in correctly. 
+· Ensure that the printer and computer are connected to the same network, and that the first two segments of the IP address match.</translation>
+    </message>
+    <message>
+        <source>NO_SUPPORT_DEVICE</source>
+        <translation>This device model is not supported, please check and operate again.</translation>
+    </message>
+    <message>
+        <source>Added device failed!</source>
+        <translation>Added device failed!</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>Back</translation>
+    </message>
+    <message>
+        <source>IP_ADD_DEVICE</source>
+        <translation>Add device with IP address</translation>
+    </message>
+    <message>
+        <source>Printer's IP Address</source>
+        <translation>Printer's IP Address</translation>
+    </message>
+    <message>
+        <source>How to get IP Address of printer?</source>
+        <translation>How to get IP Address of printer?</translation>
+    </message>
+    <message>
+        <source>Print the information page using the printer, and look for the network information section on the information page.</source>
+        <translation>Print the information page using the printer, and look for the network information section on the information page.</translation>
+    </message>
+    <message>
+        <source>Next</source>
+        <translation>Next</translation>
+    </message>
+</context>
+<context>
     <name>AddNewDevicePage</name>
     <message>
         <source>Add a printer to get started.</source>

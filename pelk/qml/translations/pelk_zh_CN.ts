@@ -28,6 +28,75 @@
     </message>
 </context>
 <context>
+    <name>AddDeviceWithIPView</name>
+    <message>
+        <source>The network printer already exists!</source>
+        <translation>该网络打印机已存在！</translation>
+    </message>
+    <message>
+        <source>In get printer information</source>
+        <translation>正在获取打印机信息</translation>
+    </message>
+    <message>
+        <source>NO_FOUND_PRINTER</source>
+        <translation>网络中未找到打印机，请确认：</translation>
+    </message>
+    <message>
+        <source>PRINTER_ON
+COMPUTER_WI-FI_ON
+CHECK_IP
+CHECK_NETWORK
+</source>
+        <translation>· 打印机已开机。
+· 电脑的 WI-FI 已打开。
+· 打印机 IP 地址填写正确。
+· 确保打印机和电脑连接在同一 WI-FI 网络中，且 IP 地址的前两位相同。</translation>
+    </message>
+    <message>
+        <source>PRINTER_ON
+COMPUTER_WI-FI_OR_NET_ON
+CHECK_IP
+CHECK_NET
+</source>
+        <translation>· 打印机已开机。
+· 电脑的 WI-FI 已打开，或电脑已连接网络。
+· 打印机 IP 地址填写正确。
+· 确保打印机和电脑连接在同一网络中，且 IP 地址的前两段相同。</translation>
+    </message>
+    <message>
+        <source>NO_SUPPORT_DEVICE</source>
+        <translation>不支持该设备型号，请检查后重新操作。</translation>
+    </message>
+    <message>
+        <source>Added device failed!</source>
+        <translation>添加设备失败！</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>返回</translation>
+    </message>
+    <message>
+        <source>IP_ADD_DEVICE</source>
+        <translation>通过 IP 地址添加设备</translation>
+    </message>
+    <message>
+        <source>Printer's IP Address</source>
+        <translation>打印机 IP 地址</translation>
+    </message>
+    <message>
+        <source>How to get IP Address of printer?</source>
+        <translation>如何获取打印机的 IP 地址？</translation>
+    </message>
+    <message>
+        <source>Print the information page using the printer, and look for the network information section on the information page.</source>
+        <translation>请用打印机打印信息页，并在信息页上查找网络信息部分。</translation>
+    </message>
+    <message>
+        <source>Next</source>
+        <translation>下一步</translation>
+    </message>
+</context>
+<context>
     <name>AddNewDevicePage</name>
     <message>
         <source>Add a printer to get started.</source>
