@@ -11,6 +11,22 @@ TestCase {
     when: windowShown
     readonly property string dir: testHost.env("PELK_SHOT_DIR")
 
+    function test_addressPage() {
+        if (dir === "" || testHost.env("PELK_SHOT_NAME") !== "search-found.png") skip("taken once, beside the search")
+        var c = Qt.createComponent("qrc:/qmlui/MainWindow.qml")
+        var w = c.createObject(null)
+        verify(w, c.errorString())
+        var pc = Qt.createComponent("qrc:/qmlui/SearchAddPage/AddDeviceWithIPView.qml")
+        verify(pc.status === Component.Ready, pc.errorString())
+        var page = w.mainStackView.push(pc, { window: w }, StackView.Immediate)
+        page.addressText = "198.51.100.2"
+        waitForRendering(w.contentItem)
+        var done = false
+        verify(w.contentItem.grabToImage(function (r) { done = r.saveToFile(dir + "/address.png") }))
+        tryVerify(function () { return done }, 5000)
+        w.destroy()
+    }
+
     function test_picture() {
         if (dir === "") skip("PELK_SHOT_DIR is not set")
         var c = Qt.createComponent("qrc:/qmlui/MainWindow.qml")
