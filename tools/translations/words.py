@@ -41,6 +41,7 @@ W = {
  "NO_SUPPORT_DEVICE": ("This device model is not supported, please check and operate again.", "不支持该设备型号，请检查后重新操作。"),
  "IP_ADD_DEVICE": ("Add device with IP address", "通过 IP 地址添加设备"),
  "Printer's IP Address": (None, "打印机 IP 地址"),
+ "Added": (None, "已添加"), "Start using": (None, "开始使用"), "Configure Wi-Fi": (None, "配置 Wi-Fi"),
  "How to get IP Address of printer?": (None, "如何获取打印机的 IP 地址？"),
  "Print the information page using the printer, and look for the network information section on the information page.":
      (None, "请用打印机打印信息页，并在信息页上查找网络信息部分。"),

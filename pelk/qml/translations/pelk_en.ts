@@ -250,12 +250,16 @@ CHECK_NET
 <context>
     <name>IPDeviceAddResultPage</name>
     <message>
-        <source>OK</source>
-        <translation>OK</translation>
+        <source>Added</source>
+        <translation>Added</translation>
     </message>
     <message>
-        <source>Wi-Fi</source>
-        <translation>Wi-Fi</translation>
+        <source>Start using</source>
+        <translation>Start using</translation>
+    </message>
+    <message>
+        <source>Configure Wi-Fi</source>
+        <translation>Configure Wi-Fi</translation>
     </message>
 </context>
 <context>

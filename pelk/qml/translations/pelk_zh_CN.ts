@@ -250,12 +250,16 @@ CHECK_NET
 <context>
     <name>IPDeviceAddResultPage</name>
     <message>
-        <source>OK</source>
-        <translation>确定</translation>
+        <source>Added</source>
+        <translation>已添加</translation>
     </message>
     <message>
-        <source>Wi-Fi</source>
-        <translation>Wi-Fi</translation>
+        <source>Start using</source>
+        <translation>开始使用</translation>
+    </message>
+    <message>
+        <source>Configure Wi-Fi</source>
+        <translation>配置 Wi-Fi</translation>
     </message>
 </context>
 <context>

@@ -64,6 +64,14 @@ TestCase {
         compare(w.maskRectId.loaderItem.targetName, "Zelmar_PZ3004DW-Network")
         compare(w.maskRectId.loaderItem.ipAddress, "fd42::2")
         compare(AppSettings.currentPrinterName, "Zelmar_PZ3004DW-Network")
+        var tabs = []
+        var seen = function (c, e, d) { if (e === "TabBarIndexChanged") tabs.push(d) }
+        NotificationCenter.postEvent.connect(seen)
+        mouseClick(findChild(w.maskRectId.loaderItem, "okButton"))
+        NotificationCenter.postEvent.disconnect(seen)
+        verify(!w.maskRectId.visible)
+        compare(tabs, [0], "Start using shows the device list")
+        compare(w.mainStackView.depth, 1, "back at the root")
     }
 
     function test_onlyIpv6ResultsAreShownAtOnceWithTheBoxCheckedAndDisabled() {

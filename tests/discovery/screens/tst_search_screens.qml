@@ -24,6 +24,18 @@ TestCase {
         var done = false
         verify(w.contentItem.grabToImage(function (r) { done = r.saveToFile(dir + "/address.png") }))
         tryVerify(function () { return done }, 5000)
+        // The card an add ends with.
+        w.maskRectId.loadingItem("qrc:/qmlui/SearchAddPage/IPDeviceAddResultPage.qml")
+        var card = w.maskRectId.loaderItem
+        card.targetName = "Zelmar_PZ3004DW-Network"
+        card.modelName = "Zelmar PZ3004DW"
+        card.ipAddress = "198.51.100.2"
+        card.updateButtonLayout(false)
+        w.maskRectId.open()
+        waitForRendering(w.contentItem)
+        done = false
+        verify(w.contentItem.grabToImage(function (r) { done = r.saveToFile(dir + "/added.png") }))
+        tryVerify(function () { return done }, 5000)
         w.destroy()
     }
 
