@@ -41,6 +41,12 @@ W = {
  "NO_SUPPORT_DEVICE": ("This device model is not supported, please check and operate again.", "不支持该设备型号，请检查后重新操作。"),
  "IP_ADD_DEVICE": ("Add device with IP address", "通过 IP 地址添加设备"),
  "Printer's IP Address": (None, "打印机 IP 地址"),
+ "Choose how to add a printer": (None, "选择添加打印机的方式"),
+ "Is the printer connected to the network?": (None, "打印机是否已连接网络？"),
+ "Yes. The printer is connected to the network": (None, "是。打印机已连接网络"),
+ "No. The printer has not been connected to the network or wants to reconnect to the network":
+     (None, "否。打印机尚未连接网络，或需要重新连接网络"),
+ "Only use USB to connect the computer and printer": (None, "仅使用 USB 连接电脑和打印机"),
  "Added": (None, "已添加"), "Start using": (None, "开始使用"), "Configure Wi-Fi": (None, "配置 Wi-Fi"),
  "How to get IP Address of printer?": (None, "如何获取打印机的 IP 地址？"),
  "Print the information page using the printer, and look for the network information section on the information page.":

@@ -469,12 +469,32 @@ otherwise, the network printer will go offline.</translation>
 <context>
     <name>SearchDeviceTypeSelectPage</name>
     <message>
-        <source>Choose how to search for your device.</source>
-        <translation>Choose how to search for your device.</translation>
-    </message>
-    <message>
         <source>Back</source>
         <translation>Back</translation>
+    </message>
+    <message>
+        <source>Choose how to add a printer</source>
+        <translation>Choose how to add a printer</translation>
+    </message>
+    <message>
+        <source>Is the printer connected to the network?</source>
+        <translation>Is the printer connected to the network?</translation>
+    </message>
+    <message>
+        <source>Yes. The printer is connected to the network</source>
+        <translation>Yes. The printer is connected to the network</translation>
+    </message>
+    <message>
+        <source>No. The printer has not been connected to the network or wants to reconnect to the network</source>
+        <translation>No. The printer has not been connected to the network or wants to reconnect to the network</translation>
+    </message>
+    <message>
+        <source>Only use USB to connect the computer and printer</source>
+        <translation>Only use USB to connect the computer and printer</translation>
+    </message>
+    <message>
+        <source>Next</source>
+        <translation>Next</translation>
     </message>
 </context>
 <context>

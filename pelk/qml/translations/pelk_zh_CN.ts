@@ -469,12 +469,32 @@ CHECK_NET
 <context>
     <name>SearchDeviceTypeSelectPage</name>
     <message>
-        <source>Choose how to search for your device.</source>
-        <translation>请选择搜索设备的方式。</translation>
-    </message>
-    <message>
         <source>Back</source>
         <translation>返回</translation>
+    </message>
+    <message>
+        <source>Choose how to add a printer</source>
+        <translation>选择添加打印机的方式</translation>
+    </message>
+    <message>
+        <source>Is the printer connected to the network?</source>
+        <translation>打印机是否已连接网络？</translation>
+    </message>
+    <message>
+        <source>Yes. The printer is connected to the network</source>
+        <translation>是。打印机已连接网络</translation>
+    </message>
+    <message>
+        <source>No. The printer has not been connected to the network or wants to reconnect to the network</source>
+        <translation>否。打印机尚未连接网络，或需要重新连接网络</translation>
+    </message>
+    <message>
+        <source>Only use USB to connect the computer and printer</source>
+        <translation>仅使用 USB 连接电脑和打印机</translation>
+    </message>
+    <message>
+        <source>Next</source>
+        <translation>下一步</translation>
     </message>
 </context>
 <context>

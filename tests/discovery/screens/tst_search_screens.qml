@@ -11,6 +11,20 @@ TestCase {
     when: windowShown
     readonly property string dir: testHost.env("PELK_SHOT_DIR")
 
+    function test_typeChoice() {
+        if (dir === "" || testHost.env("PELK_SHOT_NAME") !== "search-found.png") skip("taken once, beside the search")
+        var c = Qt.createComponent("qrc:/qmlui/MainWindow.qml")
+        var w = c.createObject(null)
+        verify(w, c.errorString())
+        NotificationCenter.postEvent("MainWindow", "TabBarIndexChanged", 1)
+        compare(w.mainStackView.currentItem, w.searchTypeSelectWindow)
+        waitForRendering(w.contentItem)
+        var done = false
+        verify(w.contentItem.grabToImage(function (r) { done = r.saveToFile(dir + "/type-choice.png") }))
+        tryVerify(function () { return done }, 5000)
+        w.destroy()
+    }
+
     function test_addressPage() {
         if (dir === "" || testHost.env("PELK_SHOT_NAME") !== "search-found.png") skip("taken once, beside the search")
         var c = Qt.createComponent("qrc:/qmlui/MainWindow.qml")
