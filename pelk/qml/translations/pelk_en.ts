@@ -28,6 +28,75 @@
     </message>
 </context>
 <context>
+    <name>AddDeviceWithIPView</name>
+    <message>
+        <source>The network printer already exists!</source>
+        <translation>The network printer already exists!</translation>
+    </message>
+    <message>
+        <source>In get printer information</source>
+        <translation>In get printer information</translation>
+    </message>
+    <message>
+        <source>NO_FOUND_PRINTER</source>
+        <translation>No printer found on the network, please confirm:</translation>
+    </message>
+    <message>
+        <source>PRINTER_ON
+COMPUTER_WI-FI_ON
+CHECK_IP
+CHECK_NETWORK
+</source>
+        <translation>· The printer is turned on. 
+· The computer's WI-FI is turned on.
+· The printer IP address is filled in correctly. 
+· Ensure that the printer and computer are connected to the same WI-FI network, and that the first two digits of the IP address are the same.</translation>
+    </message>
+    <message>
+        <source>PRINTER_ON
+COMPUTER_WI-FI_OR_NET_ON
+CHECK_IP
+CHECK_NET
+</source>
+        <translation>· The printer is turned on. 
+· The computer's WI-FI is turned on, or the computer is connected to network. 
+· The printer IP address is filled in correctly. 
+· Ensure that the printer and computer are connected to the same network, and that the first two segments of the IP address match.</translation>
+    </message>
+    <message>
+        <source>NO_SUPPORT_DEVICE</source>
+        <translation>This device model is not supported, please check and operate again.</translation>
+    </message>
+    <message>
+        <source>Added device failed!</source>
+        <translation>Added device failed!</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>Back</translation>
+    </message>
+    <message>
+        <source>IP_ADD_DEVICE</source>
+        <translation>Add device with IP address</translation>
+    </message>
+    <message>
+        <source>Printer's IP Address</source>
+        <translation>Printer's IP Address</translation>
+    </message>
+    <message>
+        <source>How to get IP Address of printer?</source>
+        <translation>How to get IP Address of printer?</translation>
+    </message>
+    <message>
+        <source>Print the information page using the printer, and look for the network information section on the information page.</source>
+        <translation>Print the information page using the printer, and look for the network information section on the information page.</translation>
+    </message>
+    <message>
+        <source>Next</source>
+        <translation>Next</translation>
+    </message>
+</context>
+<context>
     <name>AddNewDevicePage</name>
     <message>
         <source>Add a printer to get started.</source>
@@ -181,12 +250,16 @@
 <context>
     <name>IPDeviceAddResultPage</name>
     <message>
-        <source>OK</source>
-        <translation>OK</translation>
+        <source>Added</source>
+        <translation>Added</translation>
     </message>
     <message>
-        <source>Wi-Fi</source>
-        <translation>Wi-Fi</translation>
+        <source>Start using</source>
+        <translation>Start using</translation>
+    </message>
+    <message>
+        <source>Configure Wi-Fi</source>
+        <translation>Configure Wi-Fi</translation>
     </message>
 </context>
 <context>
@@ -396,23 +469,103 @@ otherwise, the network printer will go offline.</translation>
 <context>
     <name>SearchDeviceTypeSelectPage</name>
     <message>
-        <source>Choose how to search for your device.</source>
-        <translation>Choose how to search for your device.</translation>
-    </message>
-    <message>
         <source>Back</source>
         <translation>Back</translation>
+    </message>
+    <message>
+        <source>Choose how to add a printer</source>
+        <translation>Choose how to add a printer</translation>
+    </message>
+    <message>
+        <source>Is the printer connected to the network?</source>
+        <translation>Is the printer connected to the network?</translation>
+    </message>
+    <message>
+        <source>Yes. The printer is connected to the network</source>
+        <translation>Yes. The printer is connected to the network</translation>
+    </message>
+    <message>
+        <source>No. The printer has not been connected to the network or wants to reconnect to the network</source>
+        <translation>No. The printer has not been connected to the network or wants to reconnect to the network</translation>
+    </message>
+    <message>
+        <source>Only use USB to connect the computer and printer</source>
+        <translation>Only use USB to connect the computer and printer</translation>
+    </message>
+    <message>
+        <source>Next</source>
+        <translation>Next</translation>
     </message>
 </context>
 <context>
     <name>SearchDevicesView</name>
     <message>
-        <source>Search Device</source>
-        <translation>Search Device</translation>
-    </message>
-    <message>
         <source>Back</source>
         <translation>Back</translation>
+    </message>
+    <message>
+        <source>Installing driver</source>
+        <translation>Installing driver</translation>
+    </message>
+    <message>
+        <source>Please wait</source>
+        <translation>Please wait</translation>
+    </message>
+    <message>
+        <source>Added device failed!</source>
+        <translation>Added device failed!</translation>
+    </message>
+    <message>
+        <source>Searching for printers...</source>
+        <translation>Searching for printers...</translation>
+    </message>
+    <message>
+        <source>No printer found</source>
+        <translation>No printer found</translation>
+    </message>
+    <message>
+        <source>Found printers</source>
+        <translation>Found printers</translation>
+    </message>
+    <message>
+        <source>Together displaying IPv6 spare devices</source>
+        <translation>Together displaying IPv6 spare devices</translation>
+    </message>
+    <message>
+        <source>Currently only searched for IPv6 devices</source>
+        <translation>Currently only searched for IPv6 devices</translation>
+    </message>
+    <message>
+        <source>IPv6:</source>
+        <translation>IPv6:</translation>
+    </message>
+    <message>
+        <source>IPv4:</source>
+        <translation>IPv4:</translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation>Add</translation>
+    </message>
+    <message>
+        <source>Check these items to help locate your printer</source>
+        <translation>Check these items to help locate your printer</translation>
+    </message>
+    <message>
+        <source>Ensure the printer is powered on and turned on.</source>
+        <translation>Ensure the printer is powered on and turned on.</translation>
+    </message>
+    <message>
+        <source>If the printer is already connected to the network, please make sure the computer and the printer are on the same network.</source>
+        <translation>If the printer is already connected to the network, please make sure the computer and the printer are on the same network.</translation>
+    </message>
+    <message>
+        <source>Refresh</source>
+        <translation>Refresh</translation>
+    </message>
+    <message>
+        <source>Add device with IP address</source>
+        <translation>Add device with IP address</translation>
     </message>
 </context>
 <context>

@@ -28,6 +28,75 @@
     </message>
 </context>
 <context>
+    <name>AddDeviceWithIPView</name>
+    <message>
+        <source>The network printer already exists!</source>
+        <translation>该网络打印机已存在！</translation>
+    </message>
+    <message>
+        <source>In get printer information</source>
+        <translation>正在获取打印机信息</translation>
+    </message>
+    <message>
+        <source>NO_FOUND_PRINTER</source>
+        <translation>网络中未找到打印机，请确认：</translation>
+    </message>
+    <message>
+        <source>PRINTER_ON
+COMPUTER_WI-FI_ON
+CHECK_IP
+CHECK_NETWORK
+</source>
+        <translation>· 打印机已开机。
+· 电脑的 WI-FI 已打开。
+· 打印机 IP 地址填写正确。
+· 确保打印机和电脑连接在同一 WI-FI 网络中，且 IP 地址的前两位相同。</translation>
+    </message>
+    <message>
+        <source>PRINTER_ON
+COMPUTER_WI-FI_OR_NET_ON
+CHECK_IP
+CHECK_NET
+</source>
+        <translation>· 打印机已开机。
+· 电脑的 WI-FI 已打开，或电脑已连接网络。
+· 打印机 IP 地址填写正确。
+· 确保打印机和电脑连接在同一网络中，且 IP 地址的前两段相同。</translation>
+    </message>
+    <message>
+        <source>NO_SUPPORT_DEVICE</source>
+        <translation>不支持该设备型号，请检查后重新操作。</translation>
+    </message>
+    <message>
+        <source>Added device failed!</source>
+        <translation>添加设备失败！</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>返回</translation>
+    </message>
+    <message>
+        <source>IP_ADD_DEVICE</source>
+        <translation>通过 IP 地址添加设备</translation>
+    </message>
+    <message>
+        <source>Printer's IP Address</source>
+        <translation>打印机 IP 地址</translation>
+    </message>
+    <message>
+        <source>How to get IP Address of printer?</source>
+        <translation>如何获取打印机的 IP 地址？</translation>
+    </message>
+    <message>
+        <source>Print the information page using the printer, and look for the network information section on the information page.</source>
+        <translation>请用打印机打印信息页，并在信息页上查找网络信息部分。</translation>
+    </message>
+    <message>
+        <source>Next</source>
+        <translation>下一步</translation>
+    </message>
+</context>
+<context>
     <name>AddNewDevicePage</name>
     <message>
         <source>Add a printer to get started.</source>
@@ -181,12 +250,16 @@
 <context>
     <name>IPDeviceAddResultPage</name>
     <message>
-        <source>OK</source>
-        <translation>确定</translation>
+        <source>Added</source>
+        <translation>已添加</translation>
     </message>
     <message>
-        <source>Wi-Fi</source>
-        <translation>Wi-Fi</translation>
+        <source>Start using</source>
+        <translation>开始使用</translation>
+    </message>
+    <message>
+        <source>Configure Wi-Fi</source>
+        <translation>配置 Wi-Fi</translation>
     </message>
 </context>
 <context>
@@ -396,23 +469,103 @@
 <context>
     <name>SearchDeviceTypeSelectPage</name>
     <message>
-        <source>Choose how to search for your device.</source>
-        <translation>请选择搜索设备的方式。</translation>
-    </message>
-    <message>
         <source>Back</source>
         <translation>返回</translation>
+    </message>
+    <message>
+        <source>Choose how to add a printer</source>
+        <translation>选择添加打印机的方式</translation>
+    </message>
+    <message>
+        <source>Is the printer connected to the network?</source>
+        <translation>打印机是否已连接网络？</translation>
+    </message>
+    <message>
+        <source>Yes. The printer is connected to the network</source>
+        <translation>是。打印机已连接网络</translation>
+    </message>
+    <message>
+        <source>No. The printer has not been connected to the network or wants to reconnect to the network</source>
+        <translation>否。打印机尚未连接网络，或需要重新连接网络</translation>
+    </message>
+    <message>
+        <source>Only use USB to connect the computer and printer</source>
+        <translation>仅使用 USB 连接电脑和打印机</translation>
+    </message>
+    <message>
+        <source>Next</source>
+        <translation>下一步</translation>
     </message>
 </context>
 <context>
     <name>SearchDevicesView</name>
     <message>
-        <source>Search Device</source>
-        <translation>搜索设备</translation>
-    </message>
-    <message>
         <source>Back</source>
         <translation>返回</translation>
+    </message>
+    <message>
+        <source>Installing driver</source>
+        <translation>正在安装驱动</translation>
+    </message>
+    <message>
+        <source>Please wait</source>
+        <translation>请稍候</translation>
+    </message>
+    <message>
+        <source>Added device failed!</source>
+        <translation>添加设备失败！</translation>
+    </message>
+    <message>
+        <source>Searching for printers...</source>
+        <translation>正在搜索打印机...</translation>
+    </message>
+    <message>
+        <source>No printer found</source>
+        <translation>未找到打印机</translation>
+    </message>
+    <message>
+        <source>Found printers</source>
+        <translation>已找到打印机</translation>
+    </message>
+    <message>
+        <source>Together displaying IPv6 spare devices</source>
+        <translation>同时显示 IPv6 备用设备</translation>
+    </message>
+    <message>
+        <source>Currently only searched for IPv6 devices</source>
+        <translation>当前仅搜索到 IPv6 设备</translation>
+    </message>
+    <message>
+        <source>IPv6:</source>
+        <translation>IPv6：</translation>
+    </message>
+    <message>
+        <source>IPv4:</source>
+        <translation>IPv4：</translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation>添加</translation>
+    </message>
+    <message>
+        <source>Check these items to help locate your printer</source>
+        <translation>请检查以下各项以帮助找到打印机</translation>
+    </message>
+    <message>
+        <source>Ensure the printer is powered on and turned on.</source>
+        <translation>确保打印机已通电并开机。</translation>
+    </message>
+    <message>
+        <source>If the printer is already connected to the network, please make sure the computer and the printer are on the same network.</source>
+        <translation>如果打印机已连接网络，请确保电脑和打印机处于同一网络中。</translation>
+    </message>
+    <message>
+        <source>Refresh</source>
+        <translation>刷新</translation>
+    </message>
+    <message>
+        <source>Add device with IP address</source>
+        <translation>通过 IP 地址添加设备</translation>
     </message>
 </context>
 <context>
