@@ -23,6 +23,10 @@ packages=(
   libudev-dev umockdev libumockdev-dev
   # scanner driver: imaging, property lists, notifications over the session bus, test peers
   libtiff-dev libpng-dev libplist-dev libdbus-1-dev dbus libjpeg-turbo-progs libtiff-tools
+  # QML shell: Chinese text drawn by an installed font, a system tray under Xvfb
+  fonts-wqy-microhei trayer
+  # QML shell: tray test drives the window and reads the tray's windows
+  xdotool x11-utils
 )
 
 missing=()

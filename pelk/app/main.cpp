@@ -1,6 +1,7 @@
 // pelk: start-up, the single instance, QML registration and the event loop.
 #include "app/appsettingsmanager.h"
 #include "app/appstartup.h"
+#include "app/bridgestandin.h"
 #include "app/logtofile.h"
 #include "app/platforminfo.h"
 #include "app/singleapplicationhelper.h"
@@ -28,15 +29,19 @@
 namespace {
 
 // PELK_GRAB_WINDOW=<file.png>: save the main window once it has drawn, then quit
-// (how the tests see the window under a real X server).
+// (how the tests see the window under a real X server). With PELK_GRAB_WAIT_STATUS
+// set, the grab waits for a frame drawn after the window's "grabReady" turned true
+// (every listed printer has reported its first status).
 void grabWindowWhenShown(QQmlApplicationEngine& engine, const QString& pngPath) {
     if (engine.rootObjects().isEmpty()) return;
     auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
     if (!window) return;
+    const bool waitForStatus = !qgetenv("PELK_GRAB_WAIT_STATUS").isEmpty();
     // frameSwapped may come from the render thread, queued more than once.
     auto done = std::make_shared<bool>(false);
-    QObject::connect(window, &QQuickWindow::frameSwapped, window, [window, pngPath, done] {
+    QObject::connect(window, &QQuickWindow::frameSwapped, window, [window, pngPath, done, waitForStatus] {
         if (*done) return;
+        if (waitForStatus && !window->property("grabReady").toBool()) return;
         *done = true;
         QTimer::singleShot(0, window, [window, pngPath] {
             const bool ok = window->grabWindow().save(pngPath, "PNG");
@@ -143,6 +148,8 @@ int main(int argc, char* argv[]) {
     qmlRegisterType<AddDevice>("com.adddevice", 1, 0, "AddDevice");
     qmlRegisterType<FileSaver>("pelk.filesaver", 1, 0, "FileSaver");
     qmlRegisterType<PlatformInfo>("com.PlatformInfo", 1, 0, "PlatformInfo");
+    // The pages need "com.VeKitBridge"; an inert stand-in serves until a bridge is registered above.
+    registerBridgeStandInIfMissing();
 
     // 19. Image editor (lives until the process ends) and its provider (the engine owns it).
     imgProcess = std::make_unique<ImageProcess>();
