@@ -43,6 +43,53 @@
     </message>
 </context>
 <context>
+    <name>AdvancedPage</name>
+    <message>
+        <source>Loading</source>
+        <translation>Loading</translation>
+    </message>
+    <message>
+        <source>Operation failed!</source>
+        <translation>Operation failed!</translation>
+    </message>
+    <message>
+        <source>Save_set_success</source>
+        <translation>Save settings successfully</translation>
+    </message>
+    <message>
+        <source>Advanced</source>
+        <translation>Advanced</translation>
+    </message>
+    <message>
+        <source>Top margin</source>
+        <translation>Top margin</translation>
+    </message>
+    <message>
+        <source>mm</source>
+        <translation>mm</translation>
+    </message>
+    <message>
+        <source>Left margin</source>
+        <translation>Left margin</translation>
+    </message>
+    <message>
+        <source>Image density</source>
+        <translation>Image density</translation>
+    </message>
+    <message>
+        <source>Level</source>
+        <translation>Level</translation>
+    </message>
+    <message>
+        <source>Low humidity mode</source>
+        <translation>Low humidity mode</translation>
+    </message>
+    <message>
+        <source>Apply</source>
+        <translation>Apply</translation>
+    </message>
+</context>
+<context>
     <name>AllDevicesListPage</name>
     <message>
         <source>Printer deleted error!</source>
@@ -131,14 +178,57 @@
     </message>
 </context>
 <context>
-    <name>DeviceSettingPage</name>
+    <name>DeviceInfoPage</name>
     <message>
-        <source>Device settings</source>
-        <translation>Device settings</translation>
+        <source>Device Info</source>
+        <translation>Device Info</translation>
     </message>
     <message>
-        <source>Back</source>
-        <translation>Back</translation>
+        <source>Model</source>
+        <translation>Model</translation>
+    </message>
+    <message>
+        <source>Serial number</source>
+        <translation>Serial number</translation>
+    </message>
+    <message>
+        <source>Firmware version</source>
+        <translation>Firmware version</translation>
+    </message>
+</context>
+<context>
+    <name>DeviceSettingPage</name>
+    <message>
+        <source>Device Info</source>
+        <translation>Device Info</translation>
+    </message>
+    <message>
+        <source>WLAN</source>
+        <translation>WLAN</translation>
+    </message>
+    <message>
+        <source>Ethernet</source>
+        <translation>Ethernet</translation>
+    </message>
+    <message>
+        <source>Power Save</source>
+        <translation>Power Save</translation>
+    </message>
+    <message>
+        <source>Maint.</source>
+        <translation>Maint.</translation>
+    </message>
+    <message>
+        <source>Advanced</source>
+        <translation>Advanced</translation>
+    </message>
+    <message>
+        <source>Loading</source>
+        <translation>Loading</translation>
+    </message>
+    <message>
+        <source>Print Setting</source>
+        <translation>Print Setting</translation>
     </message>
 </context>
 <context>
@@ -265,6 +355,65 @@
     </message>
 </context>
 <context>
+    <name>MaintenancePage</name>
+    <message>
+        <source>ResStr_This_operation_will_reset_the_toner</source>
+        <translation>This operation will reset the toner to 100%. Please confirm the new toner cartridge has been replaced before performing this.  Do you want to continue?</translation>
+    </message>
+    <message>
+        <source>ResStr_This_operation_will_reset_the_drum</source>
+        <translation>This operation will reset the drum status. Please confirm the new drum cartridge has been replaced before performing this.  Do you want to continue?</translation>
+    </message>
+    <message>
+        <source>ResStr_Msg_ScannerColorCalibration</source>
+        <translation>The machine will restart and calibrate the scanner colours for a few minutes. Do not switch it off during this time. Do you want to continue?</translation>
+    </message>
+    <message>
+        <source>ResStr_Please_turn_off_the_printer_until_it_cools_to_room_temperature</source>
+        <translation>Turn off the printer and let it cool to room temperature before turning it on again.</translation>
+    </message>
+    <message>
+        <source>Operation failed!</source>
+        <translation>Operation failed!</translation>
+    </message>
+    <message>
+        <source>Consumables calibration</source>
+        <translation>Consumables calibration</translation>
+    </message>
+    <message>
+        <source>Reset Toner</source>
+        <translation>Reset Toner</translation>
+    </message>
+    <message>
+        <source>Reset</source>
+        <translation>Reset</translation>
+    </message>
+    <message>
+        <source>Reset OPC</source>
+        <translation>Reset OPC</translation>
+    </message>
+    <message>
+        <source>Printer Maintenance</source>
+        <translation>Printer Maintenance</translation>
+    </message>
+    <message>
+        <source>Fuser Error Clear</source>
+        <translation>Fuser Error Clear</translation>
+    </message>
+    <message>
+        <source>Clear</source>
+        <translation>Clear</translation>
+    </message>
+    <message>
+        <source>Scanner Color Calibration</source>
+        <translation>Scanner Color Calibration</translation>
+    </message>
+    <message>
+        <source>Calibration</source>
+        <translation>Calibration</translation>
+    </message>
+</context>
+<context>
     <name>MessageTexts</name>
     <message>
         <source>OK</source>
@@ -320,6 +469,53 @@
     <message>
         <source>Minimize to system tray icon</source>
         <translation>Minimize to system tray icon</translation>
+    </message>
+</context>
+<context>
+    <name>PowerSavePage</name>
+    <message>
+        <source>seconds</source>
+        <translation>seconds</translation>
+    </message>
+    <message>
+        <source>minutes</source>
+        <translation>minutes</translation>
+    </message>
+    <message>
+        <source>Loading</source>
+        <translation>Loading</translation>
+    </message>
+    <message>
+        <source>Operation failed!</source>
+        <translation>Operation failed!</translation>
+    </message>
+    <message>
+        <source>Save_set_success</source>
+        <translation>Save settings successfully</translation>
+    </message>
+    <message>
+        <source>Sleep</source>
+        <translation>Sleep</translation>
+    </message>
+    <message>
+        <source>Time to enter sleep mode</source>
+        <translation>Time to enter sleep mode</translation>
+    </message>
+    <message>
+        <source>Default</source>
+        <translation>Default</translation>
+    </message>
+    <message>
+        <source>Customize</source>
+        <translation>Customize</translation>
+    </message>
+    <message>
+        <source>Minutes</source>
+        <translation>Minutes</translation>
+    </message>
+    <message>
+        <source>Apply</source>
+        <translation>Apply</translation>
     </message>
 </context>
 <context>

@@ -43,6 +43,53 @@
     </message>
 </context>
 <context>
+    <name>AdvancedPage</name>
+    <message>
+        <source>Loading</source>
+        <translation>加载中</translation>
+    </message>
+    <message>
+        <source>Operation failed!</source>
+        <translation>操作失败！</translation>
+    </message>
+    <message>
+        <source>Save_set_success</source>
+        <translation>设置保存成功</translation>
+    </message>
+    <message>
+        <source>Advanced</source>
+        <translation>高级</translation>
+    </message>
+    <message>
+        <source>Top margin</source>
+        <translation>上边距</translation>
+    </message>
+    <message>
+        <source>mm</source>
+        <translation>毫米</translation>
+    </message>
+    <message>
+        <source>Left margin</source>
+        <translation>左边距</translation>
+    </message>
+    <message>
+        <source>Image density</source>
+        <translation>图像浓度</translation>
+    </message>
+    <message>
+        <source>Level</source>
+        <translation>级</translation>
+    </message>
+    <message>
+        <source>Low humidity mode</source>
+        <translation>低湿度模式</translation>
+    </message>
+    <message>
+        <source>Apply</source>
+        <translation>应用</translation>
+    </message>
+</context>
+<context>
     <name>AllDevicesListPage</name>
     <message>
         <source>Printer deleted error!</source>
@@ -131,14 +178,57 @@
     </message>
 </context>
 <context>
-    <name>DeviceSettingPage</name>
+    <name>DeviceInfoPage</name>
     <message>
-        <source>Device settings</source>
-        <translation>设备设置</translation>
+        <source>Device Info</source>
+        <translation>设备信息</translation>
     </message>
     <message>
-        <source>Back</source>
-        <translation>返回</translation>
+        <source>Model</source>
+        <translation>型号</translation>
+    </message>
+    <message>
+        <source>Serial number</source>
+        <translation>序列号</translation>
+    </message>
+    <message>
+        <source>Firmware version</source>
+        <translation>固件版本</translation>
+    </message>
+</context>
+<context>
+    <name>DeviceSettingPage</name>
+    <message>
+        <source>Device Info</source>
+        <translation>设备信息</translation>
+    </message>
+    <message>
+        <source>WLAN</source>
+        <translation>无线网络</translation>
+    </message>
+    <message>
+        <source>Ethernet</source>
+        <translation>有线网络</translation>
+    </message>
+    <message>
+        <source>Power Save</source>
+        <translation>睡眠</translation>
+    </message>
+    <message>
+        <source>Maint.</source>
+        <translation>维护</translation>
+    </message>
+    <message>
+        <source>Advanced</source>
+        <translation>高级</translation>
+    </message>
+    <message>
+        <source>Loading</source>
+        <translation>加载中</translation>
+    </message>
+    <message>
+        <source>Print Setting</source>
+        <translation>打印设置</translation>
     </message>
 </context>
 <context>
@@ -265,6 +355,65 @@
     </message>
 </context>
 <context>
+    <name>MaintenancePage</name>
+    <message>
+        <source>ResStr_This_operation_will_reset_the_toner</source>
+        <translation>此操作会将粉盒余量重置为100%。请确认已更换新的粉盒后再执行。是否继续？</translation>
+    </message>
+    <message>
+        <source>ResStr_This_operation_will_reset_the_drum</source>
+        <translation>此操作会重置硒鼓状态。请确认已更换新的硒鼓后再执行。是否继续？</translation>
+    </message>
+    <message>
+        <source>ResStr_Msg_ScannerColorCalibration</source>
+        <translation>机器将重新启动并校准扫描仪颜色，需要几分钟。期间请勿关闭电源。是否继续？</translation>
+    </message>
+    <message>
+        <source>ResStr_Please_turn_off_the_printer_until_it_cools_to_room_temperature</source>
+        <translation>请关闭打印机，待其冷却至室温后再重新开机。</translation>
+    </message>
+    <message>
+        <source>Operation failed!</source>
+        <translation>操作失败！</translation>
+    </message>
+    <message>
+        <source>Consumables calibration</source>
+        <translation>耗材校准</translation>
+    </message>
+    <message>
+        <source>Reset Toner</source>
+        <translation>重置粉盒</translation>
+    </message>
+    <message>
+        <source>Reset</source>
+        <translation>重置</translation>
+    </message>
+    <message>
+        <source>Reset OPC</source>
+        <translation>重置硒鼓</translation>
+    </message>
+    <message>
+        <source>Printer Maintenance</source>
+        <translation>打印机维护</translation>
+    </message>
+    <message>
+        <source>Fuser Error Clear</source>
+        <translation>定影器错误清除</translation>
+    </message>
+    <message>
+        <source>Clear</source>
+        <translation>清除</translation>
+    </message>
+    <message>
+        <source>Scanner Color Calibration</source>
+        <translation>扫描仪颜色校准</translation>
+    </message>
+    <message>
+        <source>Calibration</source>
+        <translation>校准</translation>
+    </message>
+</context>
+<context>
     <name>MessageTexts</name>
     <message>
         <source>OK</source>
@@ -320,6 +469,53 @@
     <message>
         <source>Minimize to system tray icon</source>
         <translation>最小化到系统托盘</translation>
+    </message>
+</context>
+<context>
+    <name>PowerSavePage</name>
+    <message>
+        <source>seconds</source>
+        <translation>秒</translation>
+    </message>
+    <message>
+        <source>minutes</source>
+        <translation>分钟</translation>
+    </message>
+    <message>
+        <source>Loading</source>
+        <translation>加载中</translation>
+    </message>
+    <message>
+        <source>Operation failed!</source>
+        <translation>操作失败！</translation>
+    </message>
+    <message>
+        <source>Save_set_success</source>
+        <translation>设置保存成功</translation>
+    </message>
+    <message>
+        <source>Sleep</source>
+        <translation>睡眠</translation>
+    </message>
+    <message>
+        <source>Time to enter sleep mode</source>
+        <translation>进入睡眠模式的时间</translation>
+    </message>
+    <message>
+        <source>Default</source>
+        <translation>默认</translation>
+    </message>
+    <message>
+        <source>Customize</source>
+        <translation>自定义</translation>
+    </message>
+    <message>
+        <source>Minutes</source>
+        <translation>分钟</translation>
+    </message>
+    <message>
+        <source>Apply</source>
+        <translation>应用</translation>
     </message>
 </context>
 <context>
