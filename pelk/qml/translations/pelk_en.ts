@@ -167,14 +167,244 @@
     </message>
 </context>
 <context>
-    <name>CopyPage</name>
+    <name>CopyGuide2</name>
     <message>
-        <source>Copy page</source>
-        <translation>Copy page</translation>
+        <source>Tip</source>
+        <translation>Tip</translation>
     </message>
     <message>
-        <source>Back</source>
-        <translation>Back</translation>
+        <source>Copy the first document</source>
+        <translation>Copy the first document</translation>
+    </message>
+    <message>
+        <source>Copy the second document</source>
+        <translation>Copy the second document</translation>
+    </message>
+    <message>
+        <source>Copy the third document</source>
+        <translation>Copy the third document</translation>
+    </message>
+    <message>
+        <source>Copy the first side of the document</source>
+        <translation>Copy the first side of the document</translation>
+    </message>
+    <message>
+        <source>Copy the second side of the document</source>
+        <translation>Copy the second side of the document</translation>
+    </message>
+    <message>
+        <source>Nup_guide_step_1</source>
+        <translation>Place the first page of the original document and start copying.</translation>
+    </message>
+    <message>
+        <source>Duplex_guide_step_1</source>
+        <translation>Place the first page of the original document and start copying.</translation>
+    </message>
+    <message>
+        <source>R72_Nup_guide_step_2</source>
+        <translation>After scanning the first side, place the next page of the original document.</translation>
+    </message>
+    <message>
+        <source>Nup_guide_step_2</source>
+        <translation>After the green light flashes on the start button of the panel, place the next page of the original manuscript</translation>
+    </message>
+    <message>
+        <source>R72_Duplex_guide_step_2</source>
+        <translation>After scanning the first side, place the next page in the same position and press the start button to continue scanning.</translation>
+    </message>
+    <message>
+        <source>Duplex_guide_step_2</source>
+        <translation>After the green light flashes on the panel start button, place the next page of the original manuscript and click the start button.</translation>
+    </message>
+    <message>
+        <source>R72_Nup_guide_step_3</source>
+        <translation>Continue to place the original document and press the start button on the printer control panel until the copying is complete.</translation>
+    </message>
+    <message>
+        <source>Nup_guide_step_3</source>
+        <translation>Continue inserting the original manuscript and lightly press the start button on the printer's touch panel until the copy is complete</translation>
+    </message>
+</context>
+<context>
+    <name>CopyGuide3</name>
+    <message>
+        <source>Tip</source>
+        <translation>Tip</translation>
+    </message>
+    <message>
+        <source>Long-edge flipping</source>
+        <translation>Long-edge flipping</translation>
+    </message>
+    <message>
+        <source>Flip on long edge (like turning the pages of a book)</source>
+        <translation>Flip on long edge (like turning the pages of a book)</translation>
+    </message>
+    <message>
+        <source>Short-edge flipping</source>
+        <translation>Short-edge flipping</translation>
+    </message>
+    <message>
+        <source>Flip on short  edge (like flipping a notepad over the top)</source>
+        <translation>Flip on short  edge (like flipping a notepad over the top)</translation>
+    </message>
+</context>
+<context>
+    <name>CopyPage</name>
+    <message>
+        <source>Letter</source>
+        <translation>Letter</translation>
+    </message>
+    <message>
+        <source>Executive</source>
+        <translation>Executive</translation>
+    </message>
+    <message>
+        <source>Plain</source>
+        <translation>Plain</translation>
+    </message>
+    <message>
+        <source>Recycled</source>
+        <translation>Recycled</translation>
+    </message>
+    <message>
+        <source>Thick</source>
+        <translation>Thick</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>Copy</translation>
+    </message>
+    <message>
+        <source>COPY_OPERATION_GUIDE</source>
+        <translation>Place the original manuscript in the scanning area, cover the panel, set the copying parameters, and click</translation>
+    </message>
+    <message>
+        <source>Start Copying</source>
+        <translation>Start Copying</translation>
+    </message>
+    <message>
+        <source>Copy Settings</source>
+        <translation>Copy Settings</translation>
+    </message>
+    <message>
+        <source>Copies</source>
+        <translation>Copies</translation>
+    </message>
+    <message>
+        <source>Density</source>
+        <translation>Density</translation>
+    </message>
+    <message>
+        <source>Lighter</source>
+        <translation>Lighter</translation>
+    </message>
+    <message>
+        <source>Normal</source>
+        <translation>Normal</translation>
+    </message>
+    <message>
+        <source>Darker</source>
+        <translation>Darker</translation>
+    </message>
+    <message>
+        <source>Scale</source>
+        <translation>Scale</translation>
+    </message>
+    <message>
+        <source>Type of Document</source>
+        <translation>Type of Document</translation>
+    </message>
+    <message>
+        <source>Photo</source>
+        <translation>Photo</translation>
+    </message>
+    <message>
+        <source>Text</source>
+        <translation>Text</translation>
+    </message>
+    <message>
+        <source>Document Size</source>
+        <translation>Document Size</translation>
+    </message>
+    <message>
+        <source>Simplex/Duplex</source>
+        <translation>Simplex/Duplex</translation>
+    </message>
+    <message>
+        <source>Single-sided</source>
+        <translation>Single-sided</translation>
+    </message>
+    <message>
+        <source>Double-sided</source>
+        <translation>Double-sided</translation>
+    </message>
+    <message>
+        <source>SrcFlipDirection</source>
+        <translation>SrcFlipDirection</translation>
+    </message>
+    <message>
+        <source>Off</source>
+        <translation>Off</translation>
+    </message>
+    <message>
+        <source>LongEdge</source>
+        <translation>Long Edge</translation>
+    </message>
+    <message>
+        <source>ShortEdge</source>
+        <translation>Short Edge</translation>
+    </message>
+    <message>
+        <source>DPI</source>
+        <translation>DPI</translation>
+    </message>
+    <message>
+        <source>300 x 300 dpi</source>
+        <translation>300x300 dpi</translation>
+    </message>
+    <message>
+        <source>600 x 600 dpi</source>
+        <translation>600x600 dpi</translation>
+    </message>
+    <message>
+        <source>Output Paper Size</source>
+        <translation>Output Paper Size</translation>
+    </message>
+    <message>
+        <source>OutFlipDirection</source>
+        <translation>OutFlipDirection</translation>
+    </message>
+    <message>
+        <source>Duplex Mode</source>
+        <translation>2-Sided</translation>
+    </message>
+    <message>
+        <source>Paper Type</source>
+        <translation>Paper Type</translation>
+    </message>
+    <message>
+        <source>N-in-1 Copy</source>
+        <translation>N-in-1</translation>
+    </message>
+    <message>
+        <source>1-in-1 Copy</source>
+        <translation>1-in-1 Copy</translation>
+    </message>
+    <message>
+        <source>2-in-1 Copy</source>
+        <translation>2-in-1 Copy</translation>
+    </message>
+    <message>
+        <source>4-in-1 Copy</source>
+        <translation>4-in-1 Copy</translation>
+    </message>
+    <message>
+        <source>9-in-1 Copy</source>
+        <translation>9-in-1 Copy</translation>
+    </message>
+    <message>
+        <source>Start Copy</source>
+        <translation>Start Copy</translation>
     </message>
 </context>
 <context>
@@ -258,14 +488,125 @@
     </message>
 </context>
 <context>
-    <name>IDCardCopyPage</name>
+    <name>IDCGuidePage</name>
     <message>
-        <source>ID card copy page</source>
-        <translation>ID card copy page</translation>
+        <source>IDCardCopy</source>
+        <translation>ID Card Copy</translation>
     </message>
     <message>
-        <source>Back</source>
-        <translation>Back</translation>
+        <source>Copy ID photo side</source>
+        <translation>Copy ID photo side</translation>
+    </message>
+    <message>
+        <source>Position ID photo side in scanner, close cover, press Scan on PC.</source>
+        <translation>Position ID photo side in scanner, close cover, press Scan on PC.</translation>
+    </message>
+    <message>
+        <source>Copy ID emblem side</source>
+        <translation>Copy ID emblem side</translation>
+    </message>
+    <message>
+        <source>IDCopy_guide_2</source>
+        <translation>Flip your ID card over and place it in the same position, close cover, press the start button to copy.</translation>
+    </message>
+    <message>
+        <source>Ready to scan ID.</source>
+        <translation>Ready to scan ID.</translation>
+    </message>
+</context>
+<context>
+    <name>IDCardCopyPage</name>
+    <message>
+        <source>IDCardCopy</source>
+        <translation>ID Card Copy</translation>
+    </message>
+    <message>
+        <source>ID_COPY_OPERATION_GUIDE</source>
+        <translation>Place the ID card in the scanning area, cover the panel, set the copying parameters, and click</translation>
+    </message>
+    <message>
+        <source>Start Copying</source>
+        <translation>Start Copying</translation>
+    </message>
+    <message>
+        <source>*Use A5 paper vertically for ID copying.</source>
+        <translation>*Use A5 paper vertically for ID copying.</translation>
+    </message>
+    <message>
+        <source>Copy Settings</source>
+        <translation>Copy Settings</translation>
+    </message>
+    <message>
+        <source>Copies</source>
+        <translation>Copies</translation>
+    </message>
+    <message>
+        <source>Density</source>
+        <translation>Density</translation>
+    </message>
+    <message>
+        <source>Lighter</source>
+        <translation>Lighter</translation>
+    </message>
+    <message>
+        <source>Normal</source>
+        <translation>Normal</translation>
+    </message>
+    <message>
+        <source>Darker</source>
+        <translation>Darker</translation>
+    </message>
+    <message>
+        <source>Output Paper Size</source>
+        <translation>Output Paper Size</translation>
+    </message>
+    <message>
+        <source>A4</source>
+        <translation>A4 (210*297mm)</translation>
+    </message>
+    <message>
+        <source>A5</source>
+        <translation>A5 (148*210mm)</translation>
+    </message>
+    <message>
+        <source>Output Paper Type</source>
+        <translation>Output Paper Type</translation>
+    </message>
+    <message>
+        <source>Plain</source>
+        <translation>Plain</translation>
+    </message>
+    <message>
+        <source>Recycled</source>
+        <translation>Recycled</translation>
+    </message>
+    <message>
+        <source>Thick</source>
+        <translation>Thick</translation>
+    </message>
+    <message>
+        <source>Layout Sel.</source>
+        <translation>Layout Sel.</translation>
+    </message>
+    <message>
+        <source>Center</source>
+        <translation>Center</translation>
+    </message>
+    <message>
+        <source>Top</source>
+        <translation>Top</translation>
+    </message>
+    <message>
+        <source>Bottom</source>
+        <translation>Bottom</translation>
+    </message>
+    <message>
+        <source>Horizontal</source>
+        <translation>Horizontal</translation>
+    </message>
+    <message>
+        <source>Next Step</source>
+        <translation>Next Step</translation>
     </message>
 </context>
 <context>

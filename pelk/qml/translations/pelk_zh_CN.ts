@@ -167,14 +167,244 @@
     </message>
 </context>
 <context>
-    <name>CopyPage</name>
+    <name>CopyGuide2</name>
     <message>
-        <source>Copy page</source>
-        <translation>复印页面</translation>
+        <source>Tip</source>
+        <translation>提示</translation>
     </message>
     <message>
-        <source>Back</source>
-        <translation>返回</translation>
+        <source>Copy the first document</source>
+        <translation>复印第一份原稿</translation>
+    </message>
+    <message>
+        <source>Copy the second document</source>
+        <translation>复印第二份原稿</translation>
+    </message>
+    <message>
+        <source>Copy the third document</source>
+        <translation>复印第三份原稿</translation>
+    </message>
+    <message>
+        <source>Copy the first side of the document</source>
+        <translation>复印原稿第一面</translation>
+    </message>
+    <message>
+        <source>Copy the second side of the document</source>
+        <translation>复印原稿第二面</translation>
+    </message>
+    <message>
+        <source>Nup_guide_step_1</source>
+        <translation>放入原稿第一页并开始复印。</translation>
+    </message>
+    <message>
+        <source>Duplex_guide_step_1</source>
+        <translation>放入原稿第一页并开始复印。</translation>
+    </message>
+    <message>
+        <source>R72_Nup_guide_step_2</source>
+        <translation>第一面扫描完成后，放入原稿的下一页。</translation>
+    </message>
+    <message>
+        <source>Nup_guide_step_2</source>
+        <translation>面板开始键绿灯闪烁后，放入原稿的下一页</translation>
+    </message>
+    <message>
+        <source>R72_Duplex_guide_step_2</source>
+        <translation>第一面扫描完成后，将下一页放在同一位置并按开始键继续扫描。</translation>
+    </message>
+    <message>
+        <source>Duplex_guide_step_2</source>
+        <translation>面板开始键绿灯闪烁后，放入原稿的下一页并点击开始键。</translation>
+    </message>
+    <message>
+        <source>R72_Nup_guide_step_3</source>
+        <translation>继续放入原稿并按打印机控制面板上的开始键，直至复印完成。</translation>
+    </message>
+    <message>
+        <source>Nup_guide_step_3</source>
+        <translation>继续放入原稿并轻按打印机触摸面板上的开始键，直至复印完成</translation>
+    </message>
+</context>
+<context>
+    <name>CopyGuide3</name>
+    <message>
+        <source>Tip</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>Long-edge flipping</source>
+        <translation>长边翻转</translation>
+    </message>
+    <message>
+        <source>Flip on long edge (like turning the pages of a book)</source>
+        <translation>沿长边翻转（如翻书）</translation>
+    </message>
+    <message>
+        <source>Short-edge flipping</source>
+        <translation>短边翻转</translation>
+    </message>
+    <message>
+        <source>Flip on short  edge (like flipping a notepad over the top)</source>
+        <translation>沿短边翻转（如向上翻记事本）</translation>
+    </message>
+</context>
+<context>
+    <name>CopyPage</name>
+    <message>
+        <source>Letter</source>
+        <translation>Letter</translation>
+    </message>
+    <message>
+        <source>Executive</source>
+        <translation>Executive</translation>
+    </message>
+    <message>
+        <source>Plain</source>
+        <translation>普通纸</translation>
+    </message>
+    <message>
+        <source>Recycled</source>
+        <translation>再生纸</translation>
+    </message>
+    <message>
+        <source>Thick</source>
+        <translation>厚纸</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>复印</translation>
+    </message>
+    <message>
+        <source>COPY_OPERATION_GUIDE</source>
+        <translation>请将原稿放在扫描区域，盖好盖板，设置复印参数后点击</translation>
+    </message>
+    <message>
+        <source>Start Copying</source>
+        <translation>开始复印</translation>
+    </message>
+    <message>
+        <source>Copy Settings</source>
+        <translation>复印设置</translation>
+    </message>
+    <message>
+        <source>Copies</source>
+        <translation>份数</translation>
+    </message>
+    <message>
+        <source>Density</source>
+        <translation>浓度</translation>
+    </message>
+    <message>
+        <source>Lighter</source>
+        <translation>浅</translation>
+    </message>
+    <message>
+        <source>Normal</source>
+        <translation>正常</translation>
+    </message>
+    <message>
+        <source>Darker</source>
+        <translation>深</translation>
+    </message>
+    <message>
+        <source>Scale</source>
+        <translation>缩放</translation>
+    </message>
+    <message>
+        <source>Type of Document</source>
+        <translation>原稿类型</translation>
+    </message>
+    <message>
+        <source>Photo</source>
+        <translation>照片</translation>
+    </message>
+    <message>
+        <source>Text</source>
+        <translation>文字</translation>
+    </message>
+    <message>
+        <source>Document Size</source>
+        <translation>原稿尺寸</translation>
+    </message>
+    <message>
+        <source>Simplex/Duplex</source>
+        <translation>单面/双面</translation>
+    </message>
+    <message>
+        <source>Single-sided</source>
+        <translation>单面</translation>
+    </message>
+    <message>
+        <source>Double-sided</source>
+        <translation>双面</translation>
+    </message>
+    <message>
+        <source>SrcFlipDirection</source>
+        <translation>原稿翻转方向</translation>
+    </message>
+    <message>
+        <source>Off</source>
+        <translation>关闭</translation>
+    </message>
+    <message>
+        <source>LongEdge</source>
+        <translation>长边</translation>
+    </message>
+    <message>
+        <source>ShortEdge</source>
+        <translation>短边</translation>
+    </message>
+    <message>
+        <source>DPI</source>
+        <translation>分辨率</translation>
+    </message>
+    <message>
+        <source>300 x 300 dpi</source>
+        <translation>300x300 dpi</translation>
+    </message>
+    <message>
+        <source>600 x 600 dpi</source>
+        <translation>600x600 dpi</translation>
+    </message>
+    <message>
+        <source>Output Paper Size</source>
+        <translation>输出纸张尺寸</translation>
+    </message>
+    <message>
+        <source>OutFlipDirection</source>
+        <translation>输出翻转方向</translation>
+    </message>
+    <message>
+        <source>Duplex Mode</source>
+        <translation>双面打印</translation>
+    </message>
+    <message>
+        <source>Paper Type</source>
+        <translation>纸张类型</translation>
+    </message>
+    <message>
+        <source>N-in-1 Copy</source>
+        <translation>N合1</translation>
+    </message>
+    <message>
+        <source>1-in-1 Copy</source>
+        <translation>1合1复印</translation>
+    </message>
+    <message>
+        <source>2-in-1 Copy</source>
+        <translation>2合1复印</translation>
+    </message>
+    <message>
+        <source>4-in-1 Copy</source>
+        <translation>4合1复印</translation>
+    </message>
+    <message>
+        <source>9-in-1 Copy</source>
+        <translation>9合1复印</translation>
+    </message>
+    <message>
+        <source>Start Copy</source>
+        <translation>开始复印</translation>
     </message>
 </context>
 <context>
@@ -258,14 +488,125 @@
     </message>
 </context>
 <context>
-    <name>IDCardCopyPage</name>
+    <name>IDCGuidePage</name>
     <message>
-        <source>ID card copy page</source>
-        <translation>身份证复印页面</translation>
+        <source>IDCardCopy</source>
+        <translation>身份证复印</translation>
     </message>
     <message>
-        <source>Back</source>
-        <translation>返回</translation>
+        <source>Copy ID photo side</source>
+        <translation>复印身份证人像面</translation>
+    </message>
+    <message>
+        <source>Position ID photo side in scanner, close cover, press Scan on PC.</source>
+        <translation>将身份证人像面放入扫描区域，合上盖板，在电脑上点击扫描。</translation>
+    </message>
+    <message>
+        <source>Copy ID emblem side</source>
+        <translation>复印身份证国徽面</translation>
+    </message>
+    <message>
+        <source>IDCopy_guide_2</source>
+        <translation>将身份证翻面放在同一位置，合上盖板，按开始键复印。</translation>
+    </message>
+    <message>
+        <source>Ready to scan ID.</source>
+        <translation>准备扫描身份证</translation>
+    </message>
+</context>
+<context>
+    <name>IDCardCopyPage</name>
+    <message>
+        <source>IDCardCopy</source>
+        <translation>身份证复印</translation>
+    </message>
+    <message>
+        <source>ID_COPY_OPERATION_GUIDE</source>
+        <translation>请将身份证放在扫描区域，盖好盖板，设置复印参数后点击</translation>
+    </message>
+    <message>
+        <source>Start Copying</source>
+        <translation>开始复印</translation>
+    </message>
+    <message>
+        <source>*Use A5 paper vertically for ID copying.</source>
+        <translation>*身份证复印请纵向使用A5纸。</translation>
+    </message>
+    <message>
+        <source>Copy Settings</source>
+        <translation>复印设置</translation>
+    </message>
+    <message>
+        <source>Copies</source>
+        <translation>份数</translation>
+    </message>
+    <message>
+        <source>Density</source>
+        <translation>浓度</translation>
+    </message>
+    <message>
+        <source>Lighter</source>
+        <translation>浅</translation>
+    </message>
+    <message>
+        <source>Normal</source>
+        <translation>正常</translation>
+    </message>
+    <message>
+        <source>Darker</source>
+        <translation>深</translation>
+    </message>
+    <message>
+        <source>Output Paper Size</source>
+        <translation>输出纸张尺寸</translation>
+    </message>
+    <message>
+        <source>A4</source>
+        <translation>A4 (210*297mm)</translation>
+    </message>
+    <message>
+        <source>A5</source>
+        <translation>A5 (148*210mm)</translation>
+    </message>
+    <message>
+        <source>Output Paper Type</source>
+        <translation>输出纸张类型</translation>
+    </message>
+    <message>
+        <source>Plain</source>
+        <translation>普通纸</translation>
+    </message>
+    <message>
+        <source>Recycled</source>
+        <translation>再生纸</translation>
+    </message>
+    <message>
+        <source>Thick</source>
+        <translation>厚纸</translation>
+    </message>
+    <message>
+        <source>Layout Sel.</source>
+        <translation>版式选择</translation>
+    </message>
+    <message>
+        <source>Center</source>
+        <translation>居中</translation>
+    </message>
+    <message>
+        <source>Top</source>
+        <translation>靠上</translation>
+    </message>
+    <message>
+        <source>Bottom</source>
+        <translation>靠下</translation>
+    </message>
+    <message>
+        <source>Horizontal</source>
+        <translation>横向</translation>
+    </message>
+    <message>
+        <source>Next Step</source>
+        <translation>下一步</translation>
     </message>
 </context>
 <context>

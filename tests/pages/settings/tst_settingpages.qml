@@ -92,7 +92,7 @@ TestCase {
         compare(page.subPage.item.preset.value, 5, "initPage(model) gave the Kaso preset")
         var backs = 0
         page.backMain.connect(function () { ++backs })
-        mouseClick(findChild(page, "backArrow"))
+        mouseClick(findChild(page, "backButton"))
         compare(backs, 1)
         compare(page.subPage.source.toString(), "")
     }

@@ -48,13 +48,8 @@ function copyJson(s) {
 
 // ID-card copy: layout mode and paper size follow each other (A4 paper size 1, A5 2).
 function idPaperForLayout(mode) { return mode === 3 ? 2 : 1 }
-function idLayoutForPaper(paperSize, currentMode) {
-    if (paperSize === 2) return 3
-    return currentMode >= 0 && currentMode <= 2 ? currentMode : 0
-}
+function idLayoutForPaper(paperSize) { return paperSize === 2 ? 3 : 0 }
 function idCardJson(s) {
     return { density: s.density, copyNum: s.copies, scanMode: 1, paperSize: idPaperForLayout(s.mode),
              mediaType: s.paperType, IDCardMode: s.mode }
 }
-
-function densityValues() { return [1, 3, 5] }

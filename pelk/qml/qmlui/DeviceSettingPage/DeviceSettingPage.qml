@@ -70,7 +70,7 @@ Rectangle {
         x: 20; y: 12
         spacing: 8
         Image {
-            objectName: "backArrow"
+            objectName: "backButton"
             source: "qrc:/image/arrow/arrow_left.png"
             width: 24; height: 24
             MouseArea { anchors.fill: parent; onClicked: page.goBack() }
