@@ -154,16 +154,20 @@
 <context>
     <name>CalibrationTipsPage</name>
     <message>
-        <source>Print the calibration page to align the print head.</source>
-        <translation>Print the calibration page to align the print head.</translation>
+        <source>Print head calibration</source>
+        <translation>Print head calibration</translation>
     </message>
     <message>
-        <source>Cancel</source>
-        <translation>Cancel</translation>
+        <source>By calibrating the print head, enhance the print quality.</source>
+        <translation>By calibrating the print head, enhance the print quality.</translation>
     </message>
     <message>
-        <source>Start</source>
-        <translation>Start</translation>
+        <source>Begin calibration.</source>
+        <translation>Begin calibration.</translation>
+    </message>
+    <message>
+        <source>I have loaded a blank A4 paper.</source>
+        <translation>I have loaded a blank A4 paper.</translation>
     </message>
 </context>
 <context>
@@ -623,45 +627,429 @@
 <context>
     <name>KasoAligmentPage</name>
     <message>
-        <source>Print head alignment</source>
-        <translation>Print head alignment</translation>
+        <source>Compare with Calibration Page (Standard Mode) for the best fit.</source>
+        <translation>Compare with Calibration Page (Standard Mode) for the best fit.</translation>
     </message>
     <message>
-        <source>Close</source>
-        <translation>Close</translation>
+        <source>Compare with Calibration Page (Deep Mode 1/2) for the best fit.</source>
+        <translation>Compare with Calibration Page (Deep Mode 1/2) for the best fit.</translation>
+    </message>
+    <message>
+        <source>Compare with Calibration Page (Deep Mode 2/2) for the best fit.</source>
+        <translation>Compare with Calibration Page (Deep Mode 2/2) for the best fit.</translation>
+    </message>
+    <message>
+        <source>NO</source>
+        <translation>No. </translation>
+    </message>
+    <message>
+        <source>item</source>
+        <translation> item</translation>
+    </message>
+    <message>
+        <source>Previous page</source>
+        <translation>Previous page</translation>
+    </message>
+    <message>
+        <source>Next Page</source>
+        <translation>Next Page</translation>
+    </message>
+    <message>
+        <source>Submit</source>
+        <translation>Submit</translation>
+    </message>
+</context>
+<context>
+    <name>KasoAligmentResultPage</name>
+    <message>
+        <source>Printing head calibration successful.</source>
+        <translation>Printing head calibration successful.</translation>
+    </message>
+    <message>
+        <source>Printing head calibration failed.</source>
+        <translation>Printing head calibration failed.</translation>
+    </message>
+    <message>
+        <source>Settings-Device Maintenance-Recalibrate print head.</source>
+        <translation>Settings-Device Maintenance-Recalibrate print head.</translation>
+    </message>
+    <message>
+        <source>Keep network stable and printer clear.</source>
+        <translation>Keep network stable and printer clear.</translation>
+    </message>
+    <message>
+        <source>Check USB connection and ensure printer is idle.</source>
+        <translation>Check USB connection and ensure printer is idle.</translation>
+    </message>
+    <message>
+        <source>Return Home Page</source>
+        <translation>Return Home Page</translation>
+    </message>
+    <message>
+        <source>Recalibrate</source>
+        <translation>Recalibrate</translation>
     </message>
 </context>
 <context>
     <name>KasoAutoAligmentPage</name>
     <message>
-        <source>Automatic alignment</source>
-        <translation>Automatic alignment</translation>
+        <source>Please follow the calibration steps below the calibration page.</source>
+        <translation>Please follow the calibration steps below the calibration page.</translation>
     </message>
     <message>
-        <source>Close</source>
-        <translation>Close</translation>
+        <source>Git it</source>
+        <translation>Git it</translation>
+    </message>
+</context>
+<context>
+    <name>KasoCalibrationGuide</name>
+    <message>
+        <source>Tips</source>
+        <translation>Tips</translation>
+    </message>
+    <message>
+        <source>1. Why print head calibration?</source>
+        <translation>1. Why print head calibration?</translation>
+    </message>
+    <message>
+        <source>By calibrating the print head, the print quality can be improved.</source>
+        <translation>By calibrating the print head, the print quality can be improved.</translation>
+    </message>
+    <message>
+        <source>How to calibrate a spray head?</source>
+        <translation>How to calibrate a spray head?</translation>
+    </message>
+    <message>
+        <source>Step 1: Print the calibration page.</source>
+        <translation>Step 1: Print the calibration page.</translation>
+    </message>
+    <message>
+        <source>Step 2: Select the correct sample numbers for each item.</source>
+        <translation>Step 2: Select the correct sample numbers for each item.</translation>
+    </message>
+    <message>
+        <source>Step 3: Submit results and return to main page post-calibration.</source>
+        <translation>Step 3: Submit results and return to main page post-calibration.</translation>
+    </message>
+</context>
+<context>
+    <name>KasoCleanTipsPage</name>
+    <message>
+        <source>Printing head cleaning</source>
+        <translation>Printing head cleaning</translation>
+    </message>
+    <message>
+        <source>After confirmation of cleaning</source>
+        <translation>After confirmation of cleaning</translation>
+    </message>
+    <message>
+        <source>A notification will be sent to the printer to print a cleaning test report.</source>
+        <translation>A notification will be sent to the printer to print a cleaning test report.</translation>
+    </message>
+    <message>
+        <source>Begin clean.</source>
+        <translation>Begin clean.</translation>
     </message>
 </context>
 <context>
     <name>KasoCopyPage</name>
     <message>
-        <source>Copy page</source>
-        <translation>Copy page</translation>
+        <source>Copy</source>
+        <translation>Copy</translation>
     </message>
     <message>
-        <source>Back</source>
-        <translation>Back</translation>
+        <source>Place the original in the scanning area, cover the panel, set the copying parameters, and click Start Copying.</source>
+        <translation>Place the original in the scanning area, cover the panel, set the copying parameters, and click Start Copying.</translation>
+    </message>
+    <message>
+        <source>Copy Settings</source>
+        <translation>Copy Settings</translation>
+    </message>
+    <message>
+        <source>Copies</source>
+        <translation>Copies</translation>
+    </message>
+    <message>
+        <source>CopyColor</source>
+        <translation>Copy Color</translation>
+    </message>
+    <message>
+        <source>Color</source>
+        <translation>Color</translation>
+    </message>
+    <message>
+        <source>Black</source>
+        <translation>Black</translation>
+    </message>
+    <message>
+        <source>Copy Quality</source>
+        <translation>Copy Quality</translation>
+    </message>
+    <message>
+        <source>Standard</source>
+        <translation>Standard</translation>
+    </message>
+    <message>
+        <source>Best</source>
+        <translation>Best</translation>
+    </message>
+    <message>
+        <source>Copy Size</source>
+        <translation>Copy Size</translation>
+    </message>
+    <message>
+        <source>Start Copy</source>
+        <translation>Start Copy</translation>
+    </message>
+</context>
+<context>
+    <name>KasoExitCaliPage</name>
+    <message>
+        <source>Are you sure you want to exit the print head calibration process?</source>
+        <translation>Are you sure you want to exit the print head calibration process?</translation>
+    </message>
+    <message>
+        <source>The printer cannot be used normally.</source>
+        <translation>The printer cannot be used normally.</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Exit</source>
+        <translation>Exit</translation>
     </message>
 </context>
 <context>
     <name>KasoIDCardCopyPage</name>
     <message>
-        <source>ID card copy page</source>
-        <translation>ID card copy page</translation>
+        <source>IDCardCopy</source>
+        <translation>ID Card Copy</translation>
     </message>
     <message>
-        <source>Back</source>
-        <translation>Back</translation>
+        <source>Put ID in scan area, cover, set copy params, hit Start Copy.</source>
+        <translation>Put ID in scan area, cover, set copy params, hit Start Copy.</translation>
+    </message>
+    <message>
+        <source>Copy Settings</source>
+        <translation>Copy Settings</translation>
+    </message>
+    <message>
+        <source>Copies</source>
+        <translation>Copies</translation>
+    </message>
+    <message>
+        <source>*ID card photocopies must be in black and white.</source>
+        <translation>*ID card photocopies must be in black and white.</translation>
+    </message>
+    <message>
+        <source>Next Step</source>
+        <translation>Next Step</translation>
+    </message>
+</context>
+<context>
+    <name>KasoIPInfoSetting</name>
+    <message>
+        <source>Network settings (IPv4/IPv6)</source>
+        <translation>Network settings </translation>
+    </message>
+    <message>
+        <source>Configure</source>
+        <translation>Configure</translation>
+    </message>
+    <message>
+        <source>DHCP</source>
+        <translation>DHCP</translation>
+    </message>
+    <message>
+        <source>Static</source>
+        <translation>Static</translation>
+    </message>
+    <message>
+        <source>IP Address:</source>
+        <translation>IP Address:</translation>
+    </message>
+    <message>
+        <source>Subnet Mask:</source>
+        <translation>Subnet Mask:</translation>
+    </message>
+    <message>
+        <source>Gateway:</source>
+        <translation>Gateway:</translation>
+    </message>
+    <message>
+        <source>DNS 1:</source>
+        <translation>DNS 1:</translation>
+    </message>
+    <message>
+        <source>DNS 2:</source>
+        <translation>DNS 2:</translation>
+    </message>
+    <message>
+        <source>WINS 1:</source>
+        <translation>WINS 1:</translation>
+    </message>
+    <message>
+        <source>WINS 2:</source>
+        <translation>WINS 2:</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Confirm</source>
+        <translation>Confirm</translation>
+    </message>
+</context>
+<context>
+    <name>KasoMaintenancePage</name>
+    <message>
+        <source>A cleaning task has been issued.</source>
+        <translation>A cleaning task has been issued.</translation>
+    </message>
+    <message>
+        <source>Failed to issue the cleaning task.</source>
+        <translation>Failed to issue the cleaning task.</translation>
+    </message>
+    <message>
+        <source>Nozzle Calibration</source>
+        <translation>Nozzle Calibration</translation>
+    </message>
+    <message>
+        <source>Automatic Calibration: Enhancing Print Quality</source>
+        <translation>Automatic Calibration: Enhancing Print Quality</translation>
+    </message>
+    <message>
+        <source>General Calibration (For everyday printing)</source>
+        <translation>General Calibration (For everyday printing)</translation>
+    </message>
+    <message>
+        <source>Deep Calibration (Professional Equipment)</source>
+        <translation>Deep Calibration (Professional Equipment)</translation>
+    </message>
+    <message>
+        <source>Calibration</source>
+        <translation>Calibration</translation>
+    </message>
+    <message>
+        <source>Nozzle Cleaning</source>
+        <translation>Nozzle Cleaning</translation>
+    </message>
+    <message>
+        <source>Clean</source>
+        <translation>Clean</translation>
+    </message>
+</context>
+<context>
+    <name>KasoWLANPage</name>
+    <message>
+        <source>Loading</source>
+        <translation>Loading</translation>
+    </message>
+    <message>
+        <source>Get Wifi Network Failed!</source>
+        <translation>Get Wifi Network Failed!</translation>
+    </message>
+    <message>
+        <source>Set Wifi Network Failed!</source>
+        <translation>Set Wifi Network Failed!</translation>
+    </message>
+    <message>
+        <source>Wireless Network</source>
+        <translation>Wireless Network</translation>
+    </message>
+    <message>
+        <source>Wireless Name: </source>
+        <translation>Wireless Name: </translation>
+    </message>
+    <message>
+        <source>Not connected to the network</source>
+        <translation>Not connected to the network</translation>
+    </message>
+    <message>
+        <source>Connect Network</source>
+        <translation>Connect Network</translation>
+    </message>
+    <message>
+        <source>Replace Network</source>
+        <translation>Replace Network</translation>
+    </message>
+    <message>
+        <source>Network settings (IPv4/IPv6)</source>
+        <translation>Network settings </translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <translation>Edit</translation>
+    </message>
+</context>
+<context>
+    <name>KasoWiFiSettingWindow</name>
+    <message>
+        <source>GetWifiList_Fail</source>
+        <translation>Failed to get the Wi-Fi list.</translation>
+    </message>
+    <message>
+        <source>Wi-Fi</source>
+        <translation>Wi-Fi</translation>
+    </message>
+    <message>
+        <source>Select the detected Wi-Fi or manually add a wireless network.</source>
+        <translation>Select the detected Wi-Fi or manually add a wireless network.</translation>
+    </message>
+    <message>
+        <source>Add Method</source>
+        <translation>Add Method</translation>
+    </message>
+    <message>
+        <source>Select Add</source>
+        <translation>Select Add</translation>
+    </message>
+    <message>
+        <source>Manual Add</source>
+        <translation>Manual Add</translation>
+    </message>
+    <message>
+        <source>Network Name</source>
+        <translation>Network Name</translation>
+    </message>
+    <message>
+        <source>Security</source>
+        <translation>Security</translation>
+    </message>
+    <message>
+        <source>NO_Securty</source>
+        <translation>None</translation>
+    </message>
+    <message>
+        <source>WEP-64/WEP-128</source>
+        <translation>WEP-64 / WEP-128</translation>
+    </message>
+    <message>
+        <source>WPA-PSK TKIP / WPA-PSK AES</source>
+        <translation>WPA-PSK TKIP / WPA-PSK AES</translation>
+    </message>
+    <message>
+        <source>WPA2-PSK TKIP / WPA2-PSK AES </source>
+        <translation>WPA2-PSK TKIP / WPA2-PSK AES</translation>
+    </message>
+    <message>
+        <source>WPA3</source>
+        <translation>WPA3</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>Password</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Confirm</source>
+        <translation>Confirm</translation>
     </message>
 </context>
 <context>

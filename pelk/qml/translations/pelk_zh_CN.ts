@@ -154,16 +154,20 @@
 <context>
     <name>CalibrationTipsPage</name>
     <message>
-        <source>Print the calibration page to align the print head.</source>
-        <translation>打印校准页以对齐打印头。</translation>
+        <source>Print head calibration</source>
+        <translation>打印头校准</translation>
     </message>
     <message>
-        <source>Cancel</source>
-        <translation>取消</translation>
+        <source>By calibrating the print head, enhance the print quality.</source>
+        <translation>校准打印头，提升打印质量。</translation>
     </message>
     <message>
-        <source>Start</source>
-        <translation>开始</translation>
+        <source>Begin calibration.</source>
+        <translation>开始校准</translation>
+    </message>
+    <message>
+        <source>I have loaded a blank A4 paper.</source>
+        <translation>我已放入一张空白A4纸。</translation>
     </message>
 </context>
 <context>
@@ -623,45 +627,429 @@
 <context>
     <name>KasoAligmentPage</name>
     <message>
-        <source>Print head alignment</source>
-        <translation>打印头对齐</translation>
+        <source>Compare with Calibration Page (Standard Mode) for the best fit.</source>
+        <translation>对照校准页（标准模式）选择最佳匹配。</translation>
     </message>
     <message>
-        <source>Close</source>
-        <translation>关闭</translation>
+        <source>Compare with Calibration Page (Deep Mode 1/2) for the best fit.</source>
+        <translation>对照校准页（深度模式 1/2）选择最佳匹配。</translation>
+    </message>
+    <message>
+        <source>Compare with Calibration Page (Deep Mode 2/2) for the best fit.</source>
+        <translation>对照校准页（深度模式 2/2）选择最佳匹配。</translation>
+    </message>
+    <message>
+        <source>NO</source>
+        <translation>第</translation>
+    </message>
+    <message>
+        <source>item</source>
+        <translation>项</translation>
+    </message>
+    <message>
+        <source>Previous page</source>
+        <translation>上一页</translation>
+    </message>
+    <message>
+        <source>Next Page</source>
+        <translation>下一页</translation>
+    </message>
+    <message>
+        <source>Submit</source>
+        <translation>提交</translation>
+    </message>
+</context>
+<context>
+    <name>KasoAligmentResultPage</name>
+    <message>
+        <source>Printing head calibration successful.</source>
+        <translation>打印头校准成功。</translation>
+    </message>
+    <message>
+        <source>Printing head calibration failed.</source>
+        <translation>打印头校准失败。</translation>
+    </message>
+    <message>
+        <source>Settings-Device Maintenance-Recalibrate print head.</source>
+        <translation>如需重新校准：设置-设备维护-重新校准打印头。</translation>
+    </message>
+    <message>
+        <source>Keep network stable and printer clear.</source>
+        <translation>请保持网络稳定并确保打印机空闲。</translation>
+    </message>
+    <message>
+        <source>Check USB connection and ensure printer is idle.</source>
+        <translation>请检查USB连接并确保打印机空闲。</translation>
+    </message>
+    <message>
+        <source>Return Home Page</source>
+        <translation>返回首页</translation>
+    </message>
+    <message>
+        <source>Recalibrate</source>
+        <translation>重新校准</translation>
     </message>
 </context>
 <context>
     <name>KasoAutoAligmentPage</name>
     <message>
-        <source>Automatic alignment</source>
-        <translation>自动对齐</translation>
+        <source>Please follow the calibration steps below the calibration page.</source>
+        <translation>请按照校准页下方的步骤进行校准。</translation>
     </message>
     <message>
-        <source>Close</source>
-        <translation>关闭</translation>
+        <source>Git it</source>
+        <translation>知道了</translation>
+    </message>
+</context>
+<context>
+    <name>KasoCalibrationGuide</name>
+    <message>
+        <source>Tips</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>1. Why print head calibration?</source>
+        <translation>1. 为什么要校准打印头？</translation>
+    </message>
+    <message>
+        <source>By calibrating the print head, the print quality can be improved.</source>
+        <translation>校准打印头可以提升打印质量。</translation>
+    </message>
+    <message>
+        <source>How to calibrate a spray head?</source>
+        <translation>如何校准喷头？</translation>
+    </message>
+    <message>
+        <source>Step 1: Print the calibration page.</source>
+        <translation>第一步：打印校准页。</translation>
+    </message>
+    <message>
+        <source>Step 2: Select the correct sample numbers for each item.</source>
+        <translation>第二步：为每一项选择正确的样例编号。</translation>
+    </message>
+    <message>
+        <source>Step 3: Submit results and return to main page post-calibration.</source>
+        <translation>第三步：提交结果，校准完成后返回主页。</translation>
+    </message>
+</context>
+<context>
+    <name>KasoCleanTipsPage</name>
+    <message>
+        <source>Printing head cleaning</source>
+        <translation>打印头清洗</translation>
+    </message>
+    <message>
+        <source>After confirmation of cleaning</source>
+        <translation>确认清洗后</translation>
+    </message>
+    <message>
+        <source>A notification will be sent to the printer to print a cleaning test report.</source>
+        <translation>将通知打印机打印一份清洗测试报告。</translation>
+    </message>
+    <message>
+        <source>Begin clean.</source>
+        <translation>开始清洗</translation>
     </message>
 </context>
 <context>
     <name>KasoCopyPage</name>
     <message>
-        <source>Copy page</source>
-        <translation>复印页面</translation>
+        <source>Copy</source>
+        <translation>复印</translation>
     </message>
     <message>
-        <source>Back</source>
-        <translation>返回</translation>
+        <source>Place the original in the scanning area, cover the panel, set the copying parameters, and click Start Copying.</source>
+        <translation>请将原稿放在扫描区域，盖好盖板，设置复印参数后点击开始复印。</translation>
+    </message>
+    <message>
+        <source>Copy Settings</source>
+        <translation>复印设置</translation>
+    </message>
+    <message>
+        <source>Copies</source>
+        <translation>份数</translation>
+    </message>
+    <message>
+        <source>CopyColor</source>
+        <translation>复印颜色</translation>
+    </message>
+    <message>
+        <source>Color</source>
+        <translation>彩色</translation>
+    </message>
+    <message>
+        <source>Black</source>
+        <translation>黑白</translation>
+    </message>
+    <message>
+        <source>Copy Quality</source>
+        <translation>复印质量</translation>
+    </message>
+    <message>
+        <source>Standard</source>
+        <translation>标准</translation>
+    </message>
+    <message>
+        <source>Best</source>
+        <translation>最佳</translation>
+    </message>
+    <message>
+        <source>Copy Size</source>
+        <translation>复印尺寸</translation>
+    </message>
+    <message>
+        <source>Start Copy</source>
+        <translation>开始复印</translation>
+    </message>
+</context>
+<context>
+    <name>KasoExitCaliPage</name>
+    <message>
+        <source>Are you sure you want to exit the print head calibration process?</source>
+        <translation>确定要退出打印头校准吗？</translation>
+    </message>
+    <message>
+        <source>The printer cannot be used normally.</source>
+        <translation>打印机将无法正常使用。</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Exit</source>
+        <translation>退出</translation>
     </message>
 </context>
 <context>
     <name>KasoIDCardCopyPage</name>
     <message>
-        <source>ID card copy page</source>
-        <translation>身份证复印页面</translation>
+        <source>IDCardCopy</source>
+        <translation>身份证复印</translation>
     </message>
     <message>
-        <source>Back</source>
-        <translation>返回</translation>
+        <source>Put ID in scan area, cover, set copy params, hit Start Copy.</source>
+        <translation>将身份证放在扫描区域，盖好盖板，设置复印参数后点击开始复印。</translation>
+    </message>
+    <message>
+        <source>Copy Settings</source>
+        <translation>复印设置</translation>
+    </message>
+    <message>
+        <source>Copies</source>
+        <translation>份数</translation>
+    </message>
+    <message>
+        <source>*ID card photocopies must be in black and white.</source>
+        <translation>*身份证复印件只能为黑白。</translation>
+    </message>
+    <message>
+        <source>Next Step</source>
+        <translation>下一步</translation>
+    </message>
+</context>
+<context>
+    <name>KasoIPInfoSetting</name>
+    <message>
+        <source>Network settings (IPv4/IPv6)</source>
+        <translation>网络设置 </translation>
+    </message>
+    <message>
+        <source>Configure</source>
+        <translation>配置方式</translation>
+    </message>
+    <message>
+        <source>DHCP</source>
+        <translation>DHCP</translation>
+    </message>
+    <message>
+        <source>Static</source>
+        <translation>静态</translation>
+    </message>
+    <message>
+        <source>IP Address:</source>
+        <translation>IP地址：</translation>
+    </message>
+    <message>
+        <source>Subnet Mask:</source>
+        <translation>子网掩码：</translation>
+    </message>
+    <message>
+        <source>Gateway:</source>
+        <translation>网关：</translation>
+    </message>
+    <message>
+        <source>DNS 1:</source>
+        <translation>DNS 1：</translation>
+    </message>
+    <message>
+        <source>DNS 2:</source>
+        <translation>DNS 2：</translation>
+    </message>
+    <message>
+        <source>WINS 1:</source>
+        <translation>WINS 1：</translation>
+    </message>
+    <message>
+        <source>WINS 2:</source>
+        <translation>WINS 2：</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Confirm</source>
+        <translation>确认</translation>
+    </message>
+</context>
+<context>
+    <name>KasoMaintenancePage</name>
+    <message>
+        <source>A cleaning task has been issued.</source>
+        <translation>清洗任务已下发。</translation>
+    </message>
+    <message>
+        <source>Failed to issue the cleaning task.</source>
+        <translation>清洗任务下发失败。</translation>
+    </message>
+    <message>
+        <source>Nozzle Calibration</source>
+        <translation>喷头校准</translation>
+    </message>
+    <message>
+        <source>Automatic Calibration: Enhancing Print Quality</source>
+        <translation>自动校准：提升打印质量</translation>
+    </message>
+    <message>
+        <source>General Calibration (For everyday printing)</source>
+        <translation>常规校准（日常打印）</translation>
+    </message>
+    <message>
+        <source>Deep Calibration (Professional Equipment)</source>
+        <translation>深度校准（专业设备）</translation>
+    </message>
+    <message>
+        <source>Calibration</source>
+        <translation>校准</translation>
+    </message>
+    <message>
+        <source>Nozzle Cleaning</source>
+        <translation>喷头清洗</translation>
+    </message>
+    <message>
+        <source>Clean</source>
+        <translation>清洗</translation>
+    </message>
+</context>
+<context>
+    <name>KasoWLANPage</name>
+    <message>
+        <source>Loading</source>
+        <translation>加载中</translation>
+    </message>
+    <message>
+        <source>Get Wifi Network Failed!</source>
+        <translation>获取无线网络失败！</translation>
+    </message>
+    <message>
+        <source>Set Wifi Network Failed!</source>
+        <translation>设置无线网络失败！</translation>
+    </message>
+    <message>
+        <source>Wireless Network</source>
+        <translation>无线网络</translation>
+    </message>
+    <message>
+        <source>Wireless Name: </source>
+        <translation>无线名称：</translation>
+    </message>
+    <message>
+        <source>Not connected to the network</source>
+        <translation>未连接网络</translation>
+    </message>
+    <message>
+        <source>Connect Network</source>
+        <translation>连接网络</translation>
+    </message>
+    <message>
+        <source>Replace Network</source>
+        <translation>更换网络</translation>
+    </message>
+    <message>
+        <source>Network settings (IPv4/IPv6)</source>
+        <translation>网络设置 </translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <translation>编辑</translation>
+    </message>
+</context>
+<context>
+    <name>KasoWiFiSettingWindow</name>
+    <message>
+        <source>GetWifiList_Fail</source>
+        <translation>获取Wi-Fi列表失败。</translation>
+    </message>
+    <message>
+        <source>Wi-Fi</source>
+        <translation>Wi-Fi</translation>
+    </message>
+    <message>
+        <source>Select the detected Wi-Fi or manually add a wireless network.</source>
+        <translation>请选择检测到的Wi-Fi，或手动添加无线网络。</translation>
+    </message>
+    <message>
+        <source>Add Method</source>
+        <translation>添加方式</translation>
+    </message>
+    <message>
+        <source>Select Add</source>
+        <translation>选择添加</translation>
+    </message>
+    <message>
+        <source>Manual Add</source>
+        <translation>手动添加</translation>
+    </message>
+    <message>
+        <source>Network Name</source>
+        <translation>网络名称</translation>
+    </message>
+    <message>
+        <source>Security</source>
+        <translation>安全类型</translation>
+    </message>
+    <message>
+        <source>NO_Securty</source>
+        <translation>无</translation>
+    </message>
+    <message>
+        <source>WEP-64/WEP-128</source>
+        <translation>WEP-64 / WEP-128</translation>
+    </message>
+    <message>
+        <source>WPA-PSK TKIP / WPA-PSK AES</source>
+        <translation>WPA-PSK TKIP / WPA-PSK AES</translation>
+    </message>
+    <message>
+        <source>WPA2-PSK TKIP / WPA2-PSK AES </source>
+        <translation>WPA2-PSK TKIP / WPA2-PSK AES</translation>
+    </message>
+    <message>
+        <source>WPA3</source>
+        <translation>WPA3</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>密码</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Confirm</source>
+        <translation>确认</translation>
     </message>
 </context>
 <context>
