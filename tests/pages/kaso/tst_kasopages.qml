@@ -43,6 +43,8 @@ TestCase {
         waitForRendering(page)
         return page
     }
+    // A row of the alignment list once its delegate exists.
+    function row(a, i) { tryVerify(function () { return a.list.itemAtIndex(i) !== null }); return a.list.itemAtIndex(i) }
     function reply(msgID, obj) { testBridge.emitMessage(DeviceInfo.currentPrinterName, msgID, JSON.stringify(obj)) }
     function lastJson(msgID) { var s = testBridge.sentOf(msgID); return JSON.parse(s[s.length - 1].json) }
 
@@ -81,21 +83,19 @@ TestCase {
         compare(a.objectName, "kasoAligmentPage")
         waitForRendering(a)
         compare(findChild(a, "heading").text, "Compare with Calibration Page (Deep Mode 1/2) for the best fit.")
-        a.list.itemAtIndex(0).picker.curValue = 5      // item 1
-        a.list.itemAtIndex(7).picker.curValue = -6     // item 8
+        row(a, 0).picker.curValue = 5      // item 1
+        row(a, 7).picker.curValue = -6     // item 8
         mouseClick(findChild(a, "nextButton"))
         waitForRendering(a)
         compare(findChild(a, "heading").text, "Compare with Calibration Page (Deep Mode 2/2) for the best fit.")
         compare(a.list.count, 9)
-        a.list.itemAtIndex(8).picker.curValue = -12    // item 17
+        row(a, 8).picker.curValue = -12    // item 17
         mouseClick(findChild(a, "previousButton"))
         waitForRendering(a)
-        tryVerify(function () { return a.list.itemAtIndex(0) !== null })
-        compare(a.list.itemAtIndex(0).value, 5, "page 1 kept its values")
+        compare(row(a, 0).value, 5, "page 1 kept its values")
         mouseClick(findChild(a, "nextButton"))
         waitForRendering(a)
-        tryVerify(function () { return a.list.itemAtIndex(8) !== null })
-        compare(a.list.itemAtIndex(8).value, -12, "page 2 kept its values")
+        compare(row(a, 8).value, -12, "page 2 kept its values")
         var submit = findChild(a, "submitButton")
         a.list.contentY = (a.list.contentHeight - a.list.height) / 2
         waitForRendering(a)

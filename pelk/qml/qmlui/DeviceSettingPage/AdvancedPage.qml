@@ -105,9 +105,9 @@ Item {
         width: Math.min(460, page.width - 60)
         spacing: 16
         Text { text: qsTr("Advanced"); font.pixelSize: 18; font.bold: true; color: ZConfig.textColor }
-        ZLabelSpinBox { id: topMargin; objectName: "topMargin"; width: parent.width; labelText: qsTr("Top margin"); unitText: qsTr("mm"); min: -2; max: 2 }
-        ZLabelSpinBox { id: leftMargin; objectName: "leftMargin"; width: parent.width; labelText: qsTr("Left margin"); unitText: qsTr("mm"); min: -6; max: 6 }
-        ZLabelSpinBox { id: density; objectName: "density"; width: parent.width; labelText: qsTr("Image density"); unitText: qsTr("Level"); min: -3; max: 3 }
+        ZLabelSpinBox { id: topMargin; objectName: "topMargin"; width: parent.width; lSpinBoxWidth: 150; labelText: qsTr("Top margin"); unitText: qsTr("mm"); min: -2; max: 2 }
+        ZLabelSpinBox { id: leftMargin; objectName: "leftMargin"; width: parent.width; lSpinBoxWidth: 150; labelText: qsTr("Left margin"); unitText: qsTr("mm"); min: -6; max: 6 }
+        ZLabelSpinBox { id: density; objectName: "density"; width: parent.width; lSpinBoxWidth: 150; labelText: qsTr("Image density"); unitText: qsTr("Level"); min: -3; max: 3 }
         ZSwitch { id: humidity; objectName: "humidity"; width: parent.width; labelLeftMargin: 0; text: qsTr("Low humidity mode"); visible: page.switchShown }
     }
     ZPushButton {

@@ -34,6 +34,7 @@ Item {
         mb.titleType = titleType
         mb.messageText = text
         mb.buttonTypes = buttons
+        if (buttons.length > 1) mb.buttonWidth = 150
         if (onClose) {
             var f = function (closed) {
                 mb.closing.disconnect(f)

@@ -127,7 +127,7 @@ Rectangle {
                 id: picker
                 anchors.right: parent.right; anchors.rightMargin: 12
                 anchors.verticalCenter: parent.verticalCenter
-                width: count_ === 25 ? 25 * 17 : 13 * 26
+                width: count_ === 25 ? 25 * 19 : 13 * 26
                 count_: Rules.valueCount(modelData)
                 curValue: page.values[modelData] === undefined ? 0 : page.values[modelData]
             }

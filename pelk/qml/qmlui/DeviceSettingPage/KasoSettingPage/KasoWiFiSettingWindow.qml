@@ -94,7 +94,7 @@ Rectangle {
             ZRadioTextButton { objectName: "manualAdd"; textString: qsTr("Manual Add"); checked: win_.manual; onClicked: win_.setManual(true) } }
         Row { spacing: 10; RowLabel { text: qsTr("Network Name") }
             ZLoadingComboBox { id: netBox; objectName: "netBox"; visible: !win_.manual; width: 300
-                model: win_.networks.map(function (n) { return n.ssid })
+                model: win_.networks.map(function (n) { return { ssidName: n.ssid } })
                 onActivated: win_.picked()
                 onRefreshList: win_.getALLWIFIinfo() }
             ZTextInputAndTips { id: nameField; objectName: "nameField"; visible: win_.manual; width: 300; textTipsVisible: false
