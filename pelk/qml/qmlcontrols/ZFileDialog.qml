@@ -47,7 +47,7 @@ Rectangle {
         folder: Platform.StandardPaths.writableLocation(Platform.StandardPaths.HomeLocation)
         nameFilters: root.fileFilters
         onAccepted: {
-            var path = file.toString().replace(/^file:\/\//, "")
+            var path = decodeURIComponent(file.toString().replace(/^file:\/\//, ""))
             root.chooseFile = path
             root.fileName = path.substring(path.lastIndexOf("/") + 1)
             root.fileSelected(path, root.fileName)

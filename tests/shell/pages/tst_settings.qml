@@ -185,6 +185,18 @@ TestCase {
         compare(c.userName, "viewer")
     }
 
+    function test_aHostNameQueueIsStoredWhereTheClientReads() {
+        DeviceInfo.printerListJson = [net("Local", "socket://localhost:9100", "127.0.0.1")]
+        var p = openTab("SNMP Settings")
+        compare(p._selectedPrinterIP, "127.0.0.1")
+        typeText(findChild(findChild(p, "community"), "field"), "lab-ro")
+        mouseClick(findChild(p, "confirmButton"))
+        compare(gAppSettingsM.communityNameForPrinter("127.0.0.1"), "lab-ro", "the client's look-up by the resolved address")
+        compare(gAppSettingsM.useSnmpV3ForPrinter("127.0.0.1"), false)
+        verify(testHost.storedKeys().join(" ").indexOf("127.0.0.1") >= 0, "read back from the settings file")
+        gAppSettingsM.removeSnmpConfigByIP("127.0.0.1")
+    }
+
     function test_aQueueWithoutAKeyKeepsConfirmOff() {
         DeviceInfo.printerListJson = [net("Mdns", "dnssd://Office._pdl-datastream._tcp.local/", "")]
         var p = openTab("SNMP Settings")

@@ -46,6 +46,11 @@ TestCase {
         waitForRendering(w.contentItem)
         mouseClick(findChild(w.settingPage, "tab_SNMP Settings"))
         grab(w, "snmp.png")
+        var snmp = findChild(w.settingPage, "subPage").item
+        snmp.version.currentIndex = 1
+        snmp.security.currentIndex = 1
+        snmp.user.inputText = "operator"
+        grab(w, "snmp-v3.png")
         mouseClick(findChild(w.settingPage, "tab_About PELK"))
         grab(w, "about.png")
         w.destroy()

@@ -45,6 +45,11 @@ QStringList TestHost::storedGroups() const {
     return s.childGroups();
 }
 
+QStringList TestHost::storedKeys() const {
+    QSettings s(settingsFilePath(), QSettings::IniFormat);
+    return s.allKeys();
+}
+
 QString TestHost::settingsFilePath() const {
     std::unique_ptr<QSettings> s(AppSettingsManager::openSettingsStore());
     s->sync();

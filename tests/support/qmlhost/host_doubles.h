@@ -57,6 +57,7 @@ public:
     // The settings file as the next start would read it.
     Q_INVOKABLE QVariant storedValue(const QString& key) const;
     Q_INVOKABLE QStringList storedGroups() const;
+    Q_INVOKABLE QStringList storedKeys() const;
     Q_INVOKABLE QString settingsFilePath() const;
     // The built catalogue of a language ("en", "zh_CN") replaces the installed one.
     Q_INVOKABLE bool setLanguage(const QString& language);

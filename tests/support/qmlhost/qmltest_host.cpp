@@ -7,6 +7,7 @@
 
 #include "app/appsettingsmanager.h"
 #include "app/platforminfo.h"
+#include "discovery/adddevice.h"
 #include "qml/qmlresources.h"
 
 #include <QCoreApplication>
@@ -36,7 +37,11 @@ public slots:
     void qmlEngineAvailable(QQmlEngine* engine) {
         auto* bridge = new VeKitBridgeDouble(engine);
         qmlRegisterSingletonInstance("com.VeKitBridge", 1, 0, "VeKitBridge", bridge);
-        qmlRegisterType<AddDeviceDouble>("com.adddevice", 1, 0, "AddDevice");
+        // The real printer set-up only where a test gives it a private cupsd.
+        if (qEnvironmentVariableIsSet("PELK_TEST_REAL_ADDDEVICE"))
+            qmlRegisterType<AddDevice>("com.adddevice", 1, 0, "AddDevice");
+        else
+            qmlRegisterType<AddDeviceDouble>("com.adddevice", 1, 0, "AddDevice");
         qmlRegisterType<PlatformInfo>("com.PlatformInfo", 1, 0, "PlatformInfo");
 
         auto* host = new TestHost(engine, QString::fromStdString(m_home->path()), engine);

@@ -10,7 +10,7 @@ Item {
         Text { text: qsTr("Operation Guidance"); font.bold: true; font.pixelSize: 20; color: "#FF32333C" }
         ZSwitch {
             objectName: "traySwitch"
-            width: 440
+            width: 450
             text: qsTr("Minimize to system tray icon")
             checked: AppSettings.hasSystemTrayIcon
             onCheckedChanged: if (AppSettings.hasSystemTrayIcon !== checked) AppSettings.hasSystemTrayIcon = checked

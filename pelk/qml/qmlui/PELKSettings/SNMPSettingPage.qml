@@ -41,13 +41,13 @@ Item {
         clip: true
         Column {
             id: content
-            x: 30; y: 20
-            width: 480
+            x: 20; y: 20
+            width: 470
             spacing: 12
             Text { text: qsTr("SNMP Protocol version"); font.bold: true; font.pixelSize: 20; color: "#FF32333C" }
             Row {
                 spacing: 10
-                Text { width: 150; text: qsTr("printer list"); font.pixelSize: 14; anchors.verticalCenter: parent.verticalCenter }
+                Text { width: 140; text: qsTr("printer list"); font.pixelSize: 14; anchors.verticalCenter: parent.verticalCenter }
                 ZComboBox {
                     id: printerBox
                     objectName: "printerBox"
@@ -63,7 +63,7 @@ Item {
             }
             Row {
                 spacing: 10
-                Text { width: 150; text: qsTr("SNMP version"); font.pixelSize: 14; anchors.verticalCenter: parent.verticalCenter }
+                Text { width: 140; text: qsTr("SNMP version"); font.pixelSize: 14; anchors.verticalCenter: parent.verticalCenter }
                 ZComboBox {
                     id: version
                     objectName: "versionBox"
@@ -75,19 +75,19 @@ Item {
             Row {
                 visible: version.currentIndex === 0
                 spacing: 10
-                Text { width: 150; text: qsTr("Community Name"); font.pixelSize: 14; anchors.verticalCenter: parent.verticalCenter }
+                Text { width: 140; text: qsTr("Community Name"); font.pixelSize: 14; anchors.verticalCenter: parent.verticalCenter }
                 ZTextInputAndTips { id: community; objectName: "community"; width: 320; textTipsVisible: false; textInput.maximumLength: 32 }
             }
             Row {
                 visible: version.currentIndex === 1
                 spacing: 10
-                Text { width: 150; text: qsTr("Security level"); font.pixelSize: 14; anchors.verticalCenter: parent.verticalCenter }
+                Text { width: 140; text: qsTr("Security level"); font.pixelSize: 14; anchors.verticalCenter: parent.verticalCenter }
                 ZComboBox { id: security; objectName: "securityBox"; width: 320; model: [qsTr("None"), qsTr("Encrypted")] }
             }
             Row {
                 visible: version.currentIndex === 1
                 spacing: 10
-                Text { width: 150; text: qsTr("Username:"); font.pixelSize: 14; anchors.verticalCenter: parent.verticalCenter }
+                Text { width: 140; text: qsTr("Username:"); font.pixelSize: 14; anchors.verticalCenter: parent.verticalCenter }
                 ZTextInputAndTips {
                     id: user; objectName: "user"; width: 320; textTipsVisible: false
                     textInput.maximumLength: 32
@@ -98,7 +98,7 @@ Item {
             Row {
                 visible: version.currentIndex === 1
                 spacing: 10
-                Text { width: 150; text: qsTr("AuthPassword:"); font.pixelSize: 14; anchors.verticalCenter: parent.verticalCenter }
+                Text { width: 140; text: qsTr("AuthPassword:"); font.pixelSize: 14; anchors.verticalCenter: parent.verticalCenter }
                 ZTextInputAndTips {
                     id: auth; objectName: "auth"; width: 320; textTipsVisible: false; passwordVisible: true
                     enabled: security.currentIndex === 1; opacity: enabled ? 1 : 0.4
@@ -110,7 +110,7 @@ Item {
             Row {
                 visible: version.currentIndex === 1
                 spacing: 10
-                Text { width: 150; text: qsTr("PrivPassword:"); font.pixelSize: 14; anchors.verticalCenter: parent.verticalCenter }
+                Text { width: 140; text: qsTr("PrivPassword:"); font.pixelSize: 14; anchors.verticalCenter: parent.verticalCenter }
                 ZTextInputAndTips {
                     id: priv; objectName: "priv"; width: 320; textTipsVisible: false; passwordVisible: true
                     enabled: security.currentIndex === 1; opacity: enabled ? 1 : 0.4
@@ -122,7 +122,7 @@ Item {
             Row {
                 spacing: 6
                 Image { width: 16; height: 16; source: "qrc:/image/msg/notice.png" }
-                Text { width: 440; text: qsTr("CAUTIOUS_MODIFICATION_TIPS"); font.pixelSize: 12; color: "#FFED9050"; wrapMode: Text.Wrap }
+                Text { width: 448; text: qsTr("CAUTIOUS_MODIFICATION_TIPS"); font.pixelSize: 12; color: "#FFED9050"; wrapMode: Text.Wrap }
             }
             ZPushButton {
                 objectName: "confirmButton"

@@ -136,7 +136,7 @@ Rectangle {
         id: loader
         objectName: "subPage"
         x: 195
-        width: 506 + 60
+        width: 506
         height: parent.height
         onLoaded: {
             if (page.currentSubType !== "About PELK") return
