@@ -180,6 +180,23 @@ TestCase {
         verify(findChild(page, "applyButton").enabled)
     }
 
+    function test_sleepPrinterChangeReadsAgain() {
+        setPrinters([printer("P1", "Zelmar PZ9999", {}), printer("K", "Zelmar KC61", {})], 0)
+        open("qrc:/qmlui/DeviceSettingPage/PowerSavePage.qml")
+        page.initPage("Zelmar PZ9999")
+        waitSent("kMsgGetPowerSaveTime")
+        DeviceInfo.currentPrinterModelName = "Zelmar KC61"
+        DeviceInfo.currentPrinterName = "K"
+        compare(testBridge.sentOf("kMsgGetPowerSaveTime")[1].deviceID, "K")
+        compare(page.preset.value, 5)
+        reply("P1", "kMsgGetPowerSaveTime", { errorCode: 0, powerSaveTime: 9 })
+        compare(page.modeBox.currentIndex, 0, "the first printer's late reply is not shown")
+        reply("K", "kMsgGetPowerSaveTime", { errorCode: 0, powerSaveTime: 9 })
+        compare(page.modeBox.currentIndex, 1)
+        mouseClick(findChild(page, "applyButton"))
+        compare(testBridge.sentOf("kMsgSetPowerSaveTime")[0].deviceID, "K")
+    }
+
     // ---- AdvancedPage
     function test_advancedReadsAndWritesBack_data() {
         return [

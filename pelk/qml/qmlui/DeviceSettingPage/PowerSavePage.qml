@@ -75,7 +75,7 @@ Item {
     Component.onCompleted: Qt.callLater(read)
     Connections {
         target: DeviceInfo
-        function onCurrentPrinterNameChanged() { page.waiting = ""; page.read() }
+        function onCurrentPrinterNameChanged() { page.waiting = ""; page.initPage(DeviceInfo.currentPrinterModelName); page.read() }
     }
     Connections {
         target: VeKitBridge
