@@ -119,10 +119,10 @@ Rectangle {
                 ZComboBox { id: paperType; objectName: "paperType"; width: 200; model: [qsTr("Plain"), qsTr("Recycled"), qsTr("Thick")] } }
             RowLabel { text: qsTr("Layout Sel.") }
             Grid {
-                columns: 2; spacing: 8
+                columns: 4; spacing: 4
                 Repeater {
                     model: [qsTr("Center"), qsTr("Top"), qsTr("Bottom"), qsTr("Horizontal")]
-                    ZRadioTextButton { objectName: "layout" + index; width: 150; textString: modelData
+                    ZRadioTextButton { objectName: "layout" + index; width: 110; textString: modelData
                         checked: page.mode === index
                         enabled: index === 3 ? paperSize.currentIndex === 1 : paperSize.currentIndex === 0
                         onClicked: page.chooseMode(index) }
