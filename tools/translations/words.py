@@ -219,6 +219,13 @@ W = {
  "Wi-Fi": (None, "Wi-Fi"),
 }
 
+# Areas keep their words beside this file: words_<area>.py, each with a dict W of the same form.
+import glob as _glob, importlib.util as _ilu
+for _f in sorted(_glob.glob(os.path.join(os.path.dirname(os.path.abspath(__file__)), "words_*.py"))):
+    _spec = _ilu.spec_from_file_location(os.path.basename(_f)[:-3], _f)
+    _m = _ilu.module_from_spec(_spec); _spec.loader.exec_module(_m)
+    W.update(_m.W)
+
 def fill(path, lang):
     tree = ET.parse(path)
     missing = []
