@@ -25,6 +25,8 @@ packages=(
   libtiff-dev libpng-dev libplist-dev libdbus-1-dev dbus libjpeg-turbo-progs libtiff-tools
   # uninstaller: administrator rights, and the polkit peer of its tests
   pkexec polkitd
+  # discovery tests: mDNS responders inside the test namespaces
+  avahi-daemon avahi-utils python3-zeroconf
   # QML shell: Chinese text drawn by an installed font, a system tray under Xvfb
   fonts-wqy-microhei trayer
   # QML shell: tray test drives the window and reads the tray's windows

@@ -3,11 +3,13 @@
 #include "app/appsettingsmanager.h"
 #include "cupsd_fixture.h"
 #include "discovery/adddevice.h"
+#include "discovery/snmp.h"
 #include "run_command.h"
 #include "temp_home.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
@@ -264,4 +266,128 @@ TEST(QueueSetupTools, ANewAddKillsTheRunningLpadminWhichReportsItsCrash) {
     }
     qputenv("PATH", oldPath);
     remove_tree(dir);
+}
+
+TEST_F(QueueSetup, FoundAndTypedAddressesGetSocketQueuesWithTheModelsDriver) {
+    struct Case {
+        const char* url;
+        int type;
+        const char* uri;
+    };
+    // The search's IPv4 and IPv6 entries, and an address typed with a zone.
+    const Case cases[] = {
+        {"198.51.100.2", 1, "socket://198.51.100.2"},
+        {"fd42::2", 2, "socket://[fd42::2]"},
+    };
+    const std::string staged = read_file(source_path("tests/core/data/zelmar-sim.ppd"));
+    AddDevice dev;
+    QSignalSpy added(&dev, &AddDevice::printerAdded);
+    QSignalSpy deleted(&dev, &AddDevice::printerDeleted);
+    for (const Case& c : cases) {
+        dev.addPrinter(QStringLiteral("Zelmar PZ3004DW"), QStringLiteral("Zelmar PZ3004DW"), QString::fromLatin1(c.url),
+                       c.type);
+        QList<QVariant> r = waitFor(added);
+        ASSERT_EQ(r.size(), 3) << c.url;
+        ASSERT_TRUE(r.at(0).toBool()) << r.at(1).toString().toStdString() << g_cupsd->readErrorLog();
+        EXPECT_EQ(r.at(2).toInt(), c.type) << "printerAdded carries the type";
+        const std::string queue = AddDevice::queueNameFor(r.at(1).toString()).toStdString();
+        EXPECT_NE(lpstatV().find(queue + ": " + c.uri), std::string::npos) << lpstatV();
+        const std::string options = run_command({"lpoptions", "-p", queue}).out;
+        EXPECT_NE(options.find("printer-make-and-model='Zelmar PZ3004DW'"), std::string::npos) << options;
+        const std::string ppd = read_file(g_cupsd->root() + "/conf/ppd/" + queue + ".ppd");
+        EXPECT_NE(ppd.find("*ModelName: \"Zelmar PZ3004DW\""), std::string::npos) << "the queue's PPD is the driver's";
+        EXPECT_EQ(ppd.size(), staged.size());
+
+        dev.removePrinter(r.at(1).toString(), QStringLiteral("Zelmar PZ3004DW"), c.type, 0);
+        r = waitFor(deleted);
+        ASSERT_EQ(r.size(), 2);
+        EXPECT_TRUE(r.at(0).toBool()) << r.at(1).toString().toStdString();
+        EXPECT_EQ(lpstatV().find(queue + ":"), std::string::npos) << lpstatV();
+    }
+}
+
+TEST_F(QueueSetup, AQueueOfTheSameNameInOtherLetterCaseKeepsItsAddress) {
+    // CUPS compares queue names without case: lpadmin -p Zelmar_PZ3004DW-Network
+    // would rewrite this one.
+    ASSERT_EQ(run_command({"lpadmin", "-p", "zelmar_pz3004dw-network", "-E", "-v", "socket://192.0.2.97", "-m", "raw"})
+                  .exitCode,
+              0);
+    AddDevice::setKnownPrinterNamesProvider([] { return QStringList(); });
+    AddDevice dev;
+    QSignalSpy added(&dev, &AddDevice::printerAdded);
+    dev.addPrinter(QStringLiteral("Zelmar PZ3004DW"), QStringLiteral("Zelmar PZ3004DW"), QStringLiteral("192.0.2.54"), 1);
+    const QList<QVariant> r = waitFor(added);
+    AddDevice::setKnownPrinterNamesProvider(nullptr);
+    ASSERT_EQ(r.size(), 3);
+    EXPECT_TRUE(r.at(0).toBool()) << r.at(1).toString().toStdString();
+    EXPECT_EQ(r.at(1).toString(), QStringLiteral("Zelmar_PZ3004DW-Network-001"));
+    const std::string list = lpstatV();
+    EXPECT_NE(list.find("zelmar_pz3004dw-network: socket://192.0.2.97"), std::string::npos) << list;
+    EXPECT_NE(list.find("Zelmar_PZ3004DW-Network-001: socket://192.0.2.54"), std::string::npos) << list;
+    for (const char* q : {"zelmar_pz3004dw-network", "Zelmar_PZ3004DW-Network-001"}) run_command({"lpadmin", "-x", q});
+}
+
+TEST_F(QueueSetup, AFailedAddKeepsTheAddressesSnmpSettings) {
+    const QString ip = QStringLiteral("192.0.2.55");
+    AppSettingsManager::instance()->updateSnmpConfigForPrinter(ip, 1, {}, 3, QStringLiteral("u"), QStringLiteral("a"),
+                                                               QStringLiteral("p"));
+    AddDevice dev;
+    QSignalSpy added(&dev, &AddDevice::printerAdded);
+    // No driver for this model: the add fails before lpadmin.
+    dev.addPrinter(QStringLiteral("Zelmar PZ3074DNW"), QStringLiteral("Zelmar PZ3074DNW"), ip, 1);
+    const QList<QVariant> r = waitFor(added);
+    ASSERT_EQ(r.size(), 3);
+    EXPECT_FALSE(r.at(0).toBool());
+    EXPECT_TRUE(AppSettingsManager::instance()->useSnmpV3ForPrinter(ip)) << "credentials kept";
+    AppSettingsManager::instance()->removeSnmpConfigForPrinter(ip);
+}
+
+TEST(QueueNames, ShownNamesExactlyAndCupsQueuesWithoutCase) {
+    struct Case {
+        QStringList shown;
+        QStringList queues;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {{"office"}, {}, "Office"},
+        {{"Office"}, {}, "Office-001"},
+        {{}, {"office"}, "Office-001"},
+        {{}, {"OFFICE", "office-001"}, "Office-002"},
+        {{"Office-001"}, {"office"}, "Office-002"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(AddDevice::uniqueName(QStringLiteral("Office"), c.shown, c.queues), QString::fromUtf8(c.expected))
+            << c.shown.join(',').toStdString() << " / " << c.queues.join(',').toStdString();
+}
+
+TEST(QueueSetupChecks, WifiInfoRunsNothingFromTheWorkingFolder) {
+    // Even with a program of that name in the working folder, nothing is run.
+    const std::string dir = make_temp_dir("pelk-wifi");
+    const std::string mark = dir + "/ran";
+    ASSERT_TRUE(write_file(dir + "/GetWifiInfo.exe", "#!/bin/sh\ntouch '" + mark + "'\necho 'net,secret,4'\n", 0755));
+    const QString old = QDir::currentPath();
+    QDir::setCurrent(QString::fromStdString(dir));
+    AddDevice dev;
+    QSignalSpy info(&dev, &AddDevice::wifiInfoGotten);
+    dev.getPCWiFiInfo();
+    QDir::setCurrent(old);
+    ASSERT_EQ(info.count(), 1) << "answered at once";
+    EXPECT_EQ(info.at(0).at(0).toString(), QString());
+    EXPECT_EQ(info.at(0).at(1).toString(), QString());
+    EXPECT_EQ(info.at(0).at(2).toInt(), -1);
+    QThread::msleep(50);
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(mark)));
+    remove_tree(dir);
+}
+
+TEST(QueueSetupChecks, AnEmptyAddressAndAStopWithoutSearch) {
+    AddDevice dev;
+    QSignalSpy model(&dev, &AddDevice::modelNameGotten);
+    dev.getNetDeviceModelName(QString());
+    ASSERT_EQ(model.count(), 1);
+    EXPECT_FALSE(model.at(0).at(0).toBool());
+    EXPECT_EQ(model.at(0).at(1).toString(), QString());
+    gStopFlag.store(false);
+    dev.quitDeviceSearch();
+    EXPECT_FALSE(gStopFlag.load()) << "no search, nothing happens";
 }

@@ -28,7 +28,8 @@ void usage()
         "  --version TEXT     version answer, e.g. V2.1.3 or V1.9; 'none' for no version\n"
         "  --access-code C    code expected behind payloads on major-2 devices\n"
         "  --admin-code C     code expected by the enterprise Wi-Fi setters\n"
-        "  --model M          MDL of the device ID and model of the printer information\n"
+        "  --model M          MDL of the device ID, model of the printer information and\n"
+        "                     the SNMP sysDescr\n"
         "  --serial S         serial number of the printer information\n"
         "  --status-hex HEX   the 108-byte status record as hex\n"
         "  --toner N --drum N --printer-status N   fields of the status record\n"
@@ -40,6 +41,7 @@ void usage()
         "  --community C      SNMP community (default public)\n"
         "  --scanner-port P   also serve the scanner protocol on TCP port P (53010 in the product)\n"
         "  --sheets N         sheets in the scanner's feeder (default 1)\n"
+        "  --snmp-address A   also answer SNMP on A (IPv4 or IPv6) for the first device\n"
         "  --device-id        print the device ID and exit\n"
         "  --quiet            print no frames\n");
 }
@@ -115,7 +117,7 @@ std::string hex_of(const std::vector<uint8_t>& bytes, size_t limit)
 
 int main(int argc, char** argv)
 {
-    std::vector<std::string> addresses;
+    std::vector<std::string> addresses, snmpAddresses;
     int port = 9100;
     int snmpPort = -1;
     int scannerPort = -1, sheets = 1;
@@ -146,6 +148,7 @@ int main(int argc, char** argv)
         else if (a == "--scanner-port") scannerPort = std::atoi(next().c_str());
         else if (a == "--sheets") sheets = std::atoi(next().c_str());
         else if (a == "--community") community = next();
+        else if (a == "--snmp-address") snmpAddresses.push_back(next());
         else if (a == "--access-code") accessCode = next();
         else if (a == "--admin-code") adminCode = next();
         else if (a == "--model") model = next();
@@ -269,6 +272,27 @@ int main(int argc, char** argv)
         }
         std::fflush(stdout);
         devices.push_back(std::move(dev));
+    }
+
+    for (const auto& address : snmpAddresses) {
+        if (devices.empty() || snmpPort < 0) {
+            std::fprintf(stderr, "devsim: --snmp-address needs a device and --snmp-port\n");
+            return 2;
+        }
+        auto agent = std::make_unique<devsim::SnmpAgent>(&devices.front()->core());
+        agent->setCommunity(community);
+        if (!model.empty())
+            agent->setSysDescr(model);
+        if (!serial.empty())
+            agent->setSerialNumber(serial);
+        std::string err;
+        if (!agent->start(address, uint16_t(snmpPort), &err)) {
+            std::fprintf(stderr, "devsim: snmp: %s\n", err.c_str());
+            return 1;
+        }
+        std::printf("snmp on %s:%u\n", address.c_str(), agent->port());
+        std::fflush(stdout);
+        agents.push_back(std::move(agent));
     }
 
     std::signal(SIGINT, on_signal);

@@ -14,6 +14,43 @@ JAM_EN = ("Open the upper cover and close it again: the printer discharges the p
           "If that fails, remove the paper by hand from behind the consumables or the back door, then printing resumes.")
 # source: (English, Chinese); English None = the source text itself
 W = {
+ # search-and-add pages
+ "Installing driver": (None, "正在安装驱动"),
+ "Added device failed!": (None, "添加设备失败！"), "Searching for printers...": (None, "正在搜索打印机..."),
+ "No printer found": (None, "未找到打印机"), "Found printers": (None, "已找到打印机"),
+ "Together displaying IPv6 spare devices": (None, "同时显示 IPv6 备用设备"),
+ "Currently only searched for IPv6 devices": (None, "当前仅搜索到 IPv6 设备"),
+ "IPv4:": (None, "IPv4："), "IPv6:": (None, "IPv6："), "Add": (None, "添加"), "Refresh": (None, "刷新"),
+ "Check these items to help locate your printer": (None, "请检查以下各项以帮助找到打印机"),
+ "Ensure the printer is powered on and turned on.": (None, "确保打印机已通电并开机。"),
+ "If the printer is already connected to the network, please make sure the computer and the printer are on the same network.":
+     (None, "如果打印机已连接网络，请确保电脑和打印机处于同一网络中。"),
+ "Add device with IP address": (None, "通过 IP 地址添加设备"),
+ "The network printer already exists!": (None, "该网络打印机已存在！"),
+ "In get printer information": (None, "正在获取打印机信息"), "Next": (None, "下一步"),
+ "NO_FOUND_PRINTER": ("No printer found on the network, please confirm:", "网络中未找到打印机，请确认："),
+ "PRINTER_ON\nCOMPUTER_WI-FI_ON\nCHECK_IP\nCHECK_NETWORK\n":
+     ("· The printer is turned on. \n· The computer's WI-FI is turned on.\n· The printer IP address is filled in correctly. \n"
+      "· Ensure that the printer and computer are connected to the same WI-FI network, and that the first two digits of the IP address are the same.",
+      "· 打印机已开机。\n· 电脑的 WI-FI 已打开。\n· 打印机 IP 地址填写正确。\n· 确保打印机和电脑连接在同一 WI-FI 网络中，且 IP 地址的前两位相同。"),
+ "PRINTER_ON\nCOMPUTER_WI-FI_OR_NET_ON\nCHECK_IP\nCHECK_NET\n":
+     ("· The printer is turned on. \n· The computer's WI-FI is turned on, or the computer is connected to network. \n"
+      "· The printer IP address is filled in correctly. \n"
+      "· Ensure that the printer and computer are connected to the same network, and that the first two segments of the IP address match.",
+      "· 打印机已开机。\n· 电脑的 WI-FI 已打开，或电脑已连接网络。\n· 打印机 IP 地址填写正确。\n· 确保打印机和电脑连接在同一网络中，且 IP 地址的前两段相同。"),
+ "NO_SUPPORT_DEVICE": ("This device model is not supported, please check and operate again.", "不支持该设备型号，请检查后重新操作。"),
+ "IP_ADD_DEVICE": ("Add device with IP address", "通过 IP 地址添加设备"),
+ "Printer's IP Address": (None, "打印机 IP 地址"),
+ "Choose how to add a printer": (None, "选择添加打印机的方式"),
+ "Is the printer connected to the network?": (None, "打印机是否已连接网络？"),
+ "Yes. The printer is connected to the network": (None, "是。打印机已连接网络"),
+ "No. The printer has not been connected to the network or wants to reconnect to the network":
+     (None, "否。打印机尚未连接网络，或需要重新连接网络"),
+ "Only use USB to connect the computer and printer": (None, "仅使用 USB 连接电脑和打印机"),
+ "Added": (None, "已添加"), "Start using": (None, "开始使用"), "Configure Wi-Fi": (None, "配置 Wi-Fi"),
+ "How to get IP Address of printer?": (None, "如何获取打印机的 IP 地址？"),
+ "Print the information page using the printer, and look for the network information section on the information page.":
+     (None, "请用打印机打印信息页，并在信息页上查找网络信息部分。"),
  # status words
  "ResStr_Ready": ("Ready", "就绪"), "ResStr_Busy": ("Busy", "忙碌"), "ResStr_Sleep": ("Sleep", "睡眠"),
  "ResStr_WarmingUp": ("WarmingUp", "预热中"), "ResStr_Print_Cancelling": ("Print Cancelling", "正在取消打印"),
@@ -181,6 +218,13 @@ W = {
  "PELK is up to date.": (None, "PELK已是最新版本。"), "The update failed.": (None, "更新失败。"), "Home": (None, "首页"),
  "Wi-Fi": (None, "Wi-Fi"),
 }
+
+# Areas keep their words beside this file: words_<area>.py, each with a dict W of the same form.
+import glob as _glob, importlib.util as _ilu
+for _f in sorted(_glob.glob(os.path.join(os.path.dirname(os.path.abspath(__file__)), "words_*.py"))):
+    _spec = _ilu.spec_from_file_location(os.path.basename(_f)[:-3], _f)
+    _m = _ilu.module_from_spec(_spec); _spec.loader.exec_module(_m)
+    W.update(_m.W)
 
 def fill(path, lang):
     tree = ET.parse(path)

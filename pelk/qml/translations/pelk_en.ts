@@ -28,6 +28,75 @@
     </message>
 </context>
 <context>
+    <name>AddDeviceWithIPView</name>
+    <message>
+        <source>The network printer already exists!</source>
+        <translation>The network printer already exists!</translation>
+    </message>
+    <message>
+        <source>In get printer information</source>
+        <translation>In get printer information</translation>
+    </message>
+    <message>
+        <source>NO_FOUND_PRINTER</source>
+        <translation>No printer found on the network, please confirm:</translation>
+    </message>
+    <message>
+        <source>PRINTER_ON
+COMPUTER_WI-FI_ON
+CHECK_IP
+CHECK_NETWORK
+</source>
+        <translation>· The printer is turned on. 
+· The computer's WI-FI is turned on.
+· The printer IP address is filled in correctly. 
+· Ensure that the printer and computer are connected to the same WI-FI network, and that the first two digits of the IP address are the same.</translation>
+    </message>
+    <message>
+        <source>PRINTER_ON
+COMPUTER_WI-FI_OR_NET_ON
+CHECK_IP
+CHECK_NET
+</source>
+        <translation>· The printer is turned on. 
+· The computer's WI-FI is turned on, or the computer is connected to network. 
+· The printer IP address is filled in correctly. 
+· Ensure that the printer and computer are connected to the same network, and that the first two segments of the IP address match.</translation>
+    </message>
+    <message>
+        <source>NO_SUPPORT_DEVICE</source>
+        <translation>This device model is not supported, please check and operate again.</translation>
+    </message>
+    <message>
+        <source>Added device failed!</source>
+        <translation>Added device failed!</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>Back</translation>
+    </message>
+    <message>
+        <source>IP_ADD_DEVICE</source>
+        <translation>Add device with IP address</translation>
+    </message>
+    <message>
+        <source>Printer's IP Address</source>
+        <translation>Printer's IP Address</translation>
+    </message>
+    <message>
+        <source>How to get IP Address of printer?</source>
+        <translation>How to get IP Address of printer?</translation>
+    </message>
+    <message>
+        <source>Print the information page using the printer, and look for the network information section on the information page.</source>
+        <translation>Print the information page using the printer, and look for the network information section on the information page.</translation>
+    </message>
+    <message>
+        <source>Next</source>
+        <translation>Next</translation>
+    </message>
+</context>
+<context>
     <name>AddNewDevicePage</name>
     <message>
         <source>Add a printer to get started.</source>
@@ -40,6 +109,53 @@
     <message>
         <source>Help Center</source>
         <translation>Help Center</translation>
+    </message>
+</context>
+<context>
+    <name>AdvancedPage</name>
+    <message>
+        <source>Loading</source>
+        <translation>Loading</translation>
+    </message>
+    <message>
+        <source>Operation failed!</source>
+        <translation>Operation failed!</translation>
+    </message>
+    <message>
+        <source>Save_set_success</source>
+        <translation>Save settings successfully</translation>
+    </message>
+    <message>
+        <source>Advanced</source>
+        <translation>Advanced</translation>
+    </message>
+    <message>
+        <source>Top margin</source>
+        <translation>Top margin</translation>
+    </message>
+    <message>
+        <source>mm</source>
+        <translation>mm</translation>
+    </message>
+    <message>
+        <source>Left margin</source>
+        <translation>Left margin</translation>
+    </message>
+    <message>
+        <source>Image density</source>
+        <translation>Image density</translation>
+    </message>
+    <message>
+        <source>Level</source>
+        <translation>Level</translation>
+    </message>
+    <message>
+        <source>Low humidity mode</source>
+        <translation>Low humidity mode</translation>
+    </message>
+    <message>
+        <source>Apply</source>
+        <translation>Apply</translation>
     </message>
 </context>
 <context>
@@ -107,38 +223,315 @@
 <context>
     <name>CalibrationTipsPage</name>
     <message>
-        <source>Print the calibration page to align the print head.</source>
-        <translation>Print the calibration page to align the print head.</translation>
+        <source>Print head calibration</source>
+        <translation>Print head calibration</translation>
     </message>
     <message>
-        <source>Cancel</source>
-        <translation>Cancel</translation>
+        <source>By calibrating the print head, enhance the print quality.</source>
+        <translation>By calibrating the print head, enhance the print quality.</translation>
     </message>
     <message>
-        <source>Start</source>
-        <translation>Start</translation>
+        <source>Begin calibration.</source>
+        <translation>Begin calibration.</translation>
+    </message>
+    <message>
+        <source>I have loaded a blank A4 paper.</source>
+        <translation>I have loaded a blank A4 paper.</translation>
+    </message>
+</context>
+<context>
+    <name>CopyGuide2</name>
+    <message>
+        <source>Tip</source>
+        <translation>Tip</translation>
+    </message>
+    <message>
+        <source>Copy the first document</source>
+        <translation>Copy the first document</translation>
+    </message>
+    <message>
+        <source>Copy the second document</source>
+        <translation>Copy the second document</translation>
+    </message>
+    <message>
+        <source>Copy the third document</source>
+        <translation>Copy the third document</translation>
+    </message>
+    <message>
+        <source>Copy the first side of the document</source>
+        <translation>Copy the first side of the document</translation>
+    </message>
+    <message>
+        <source>Copy the second side of the document</source>
+        <translation>Copy the second side of the document</translation>
+    </message>
+    <message>
+        <source>Nup_guide_step_1</source>
+        <translation>Place the first page of the original document and start copying.</translation>
+    </message>
+    <message>
+        <source>Duplex_guide_step_1</source>
+        <translation>Place the first page of the original document and start copying.</translation>
+    </message>
+    <message>
+        <source>R72_Nup_guide_step_2</source>
+        <translation>After scanning the first side, place the next page of the original document.</translation>
+    </message>
+    <message>
+        <source>Nup_guide_step_2</source>
+        <translation>After the green light flashes on the start button of the panel, place the next page of the original manuscript</translation>
+    </message>
+    <message>
+        <source>R72_Duplex_guide_step_2</source>
+        <translation>After scanning the first side, place the next page in the same position and press the start button to continue scanning.</translation>
+    </message>
+    <message>
+        <source>Duplex_guide_step_2</source>
+        <translation>After the green light flashes on the panel start button, place the next page of the original manuscript and click the start button.</translation>
+    </message>
+    <message>
+        <source>R72_Nup_guide_step_3</source>
+        <translation>Continue to place the original document and press the start button on the printer control panel until the copying is complete.</translation>
+    </message>
+    <message>
+        <source>Nup_guide_step_3</source>
+        <translation>Continue inserting the original manuscript and lightly press the start button on the printer's touch panel until the copy is complete</translation>
+    </message>
+</context>
+<context>
+    <name>CopyGuide3</name>
+    <message>
+        <source>Tip</source>
+        <translation>Tip</translation>
+    </message>
+    <message>
+        <source>Long-edge flipping</source>
+        <translation>Long-edge flipping</translation>
+    </message>
+    <message>
+        <source>Flip on long edge (like turning the pages of a book)</source>
+        <translation>Flip on long edge (like turning the pages of a book)</translation>
+    </message>
+    <message>
+        <source>Short-edge flipping</source>
+        <translation>Short-edge flipping</translation>
+    </message>
+    <message>
+        <source>Flip on short  edge (like flipping a notepad over the top)</source>
+        <translation>Flip on short  edge (like flipping a notepad over the top)</translation>
     </message>
 </context>
 <context>
     <name>CopyPage</name>
     <message>
-        <source>Copy page</source>
-        <translation>Copy page</translation>
+        <source>Letter</source>
+        <translation>Letter</translation>
     </message>
     <message>
-        <source>Back</source>
-        <translation>Back</translation>
+        <source>Executive</source>
+        <translation>Executive</translation>
+    </message>
+    <message>
+        <source>Plain</source>
+        <translation>Plain</translation>
+    </message>
+    <message>
+        <source>Recycled</source>
+        <translation>Recycled</translation>
+    </message>
+    <message>
+        <source>Thick</source>
+        <translation>Thick</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>Copy</translation>
+    </message>
+    <message>
+        <source>COPY_OPERATION_GUIDE</source>
+        <translation>Place the original manuscript in the scanning area, cover the panel, set the copying parameters, and click</translation>
+    </message>
+    <message>
+        <source>Start Copying</source>
+        <translation>Start Copying</translation>
+    </message>
+    <message>
+        <source>Copy Settings</source>
+        <translation>Copy Settings</translation>
+    </message>
+    <message>
+        <source>Copies</source>
+        <translation>Copies</translation>
+    </message>
+    <message>
+        <source>Density</source>
+        <translation>Density</translation>
+    </message>
+    <message>
+        <source>Lighter</source>
+        <translation>Lighter</translation>
+    </message>
+    <message>
+        <source>Normal</source>
+        <translation>Normal</translation>
+    </message>
+    <message>
+        <source>Darker</source>
+        <translation>Darker</translation>
+    </message>
+    <message>
+        <source>Scale</source>
+        <translation>Scale</translation>
+    </message>
+    <message>
+        <source>Type of Document</source>
+        <translation>Type of Document</translation>
+    </message>
+    <message>
+        <source>Photo</source>
+        <translation>Photo</translation>
+    </message>
+    <message>
+        <source>Text</source>
+        <translation>Text</translation>
+    </message>
+    <message>
+        <source>Document Size</source>
+        <translation>Document Size</translation>
+    </message>
+    <message>
+        <source>Simplex/Duplex</source>
+        <translation>Simplex/Duplex</translation>
+    </message>
+    <message>
+        <source>Single-sided</source>
+        <translation>Single-sided</translation>
+    </message>
+    <message>
+        <source>Double-sided</source>
+        <translation>Double-sided</translation>
+    </message>
+    <message>
+        <source>SrcFlipDirection</source>
+        <translation>SrcFlipDirection</translation>
+    </message>
+    <message>
+        <source>Off</source>
+        <translation>Off</translation>
+    </message>
+    <message>
+        <source>LongEdge</source>
+        <translation>Long Edge</translation>
+    </message>
+    <message>
+        <source>ShortEdge</source>
+        <translation>Short Edge</translation>
+    </message>
+    <message>
+        <source>DPI</source>
+        <translation>DPI</translation>
+    </message>
+    <message>
+        <source>300 x 300 dpi</source>
+        <translation>300x300 dpi</translation>
+    </message>
+    <message>
+        <source>600 x 600 dpi</source>
+        <translation>600x600 dpi</translation>
+    </message>
+    <message>
+        <source>Output Paper Size</source>
+        <translation>Output Paper Size</translation>
+    </message>
+    <message>
+        <source>OutFlipDirection</source>
+        <translation>OutFlipDirection</translation>
+    </message>
+    <message>
+        <source>Duplex Mode</source>
+        <translation>2-Sided</translation>
+    </message>
+    <message>
+        <source>Paper Type</source>
+        <translation>Paper Type</translation>
+    </message>
+    <message>
+        <source>N-in-1 Copy</source>
+        <translation>N-in-1</translation>
+    </message>
+    <message>
+        <source>1-in-1 Copy</source>
+        <translation>1-in-1 Copy</translation>
+    </message>
+    <message>
+        <source>2-in-1 Copy</source>
+        <translation>2-in-1 Copy</translation>
+    </message>
+    <message>
+        <source>4-in-1 Copy</source>
+        <translation>4-in-1 Copy</translation>
+    </message>
+    <message>
+        <source>9-in-1 Copy</source>
+        <translation>9-in-1 Copy</translation>
+    </message>
+    <message>
+        <source>Start Copy</source>
+        <translation>Start Copy</translation>
+    </message>
+</context>
+<context>
+    <name>DeviceInfoPage</name>
+    <message>
+        <source>Device Info</source>
+        <translation>Device Info</translation>
+    </message>
+    <message>
+        <source>Model</source>
+        <translation>Model</translation>
+    </message>
+    <message>
+        <source>Serial number</source>
+        <translation>Serial number</translation>
+    </message>
+    <message>
+        <source>Firmware version</source>
+        <translation>Firmware version</translation>
     </message>
 </context>
 <context>
     <name>DeviceSettingPage</name>
     <message>
-        <source>Device settings</source>
-        <translation>Device settings</translation>
+        <source>Device Info</source>
+        <translation>Device Info</translation>
     </message>
     <message>
-        <source>Back</source>
-        <translation>Back</translation>
+        <source>WLAN</source>
+        <translation>WLAN</translation>
+    </message>
+    <message>
+        <source>Ethernet</source>
+        <translation>Ethernet</translation>
+    </message>
+    <message>
+        <source>Power Save</source>
+        <translation>Power Save</translation>
+    </message>
+    <message>
+        <source>Maint.</source>
+        <translation>Maint.</translation>
+    </message>
+    <message>
+        <source>Advanced</source>
+        <translation>Advanced</translation>
+    </message>
+    <message>
+        <source>Loading</source>
+        <translation>Loading</translation>
+    </message>
+    <message>
+        <source>Print Setting</source>
+        <translation>Print Setting</translation>
     </message>
 </context>
 <context>
@@ -168,69 +561,568 @@
     </message>
 </context>
 <context>
-    <name>IDCardCopyPage</name>
+    <name>IDCGuidePage</name>
     <message>
-        <source>ID card copy page</source>
-        <translation>ID card copy page</translation>
+        <source>IDCardCopy</source>
+        <translation>ID Card Copy</translation>
     </message>
     <message>
-        <source>Back</source>
-        <translation>Back</translation>
+        <source>Copy ID photo side</source>
+        <translation>Copy ID photo side</translation>
+    </message>
+    <message>
+        <source>Position ID photo side in scanner, close cover, press Scan on PC.</source>
+        <translation>Position ID photo side in scanner, close cover, press Scan on PC.</translation>
+    </message>
+    <message>
+        <source>Copy ID emblem side</source>
+        <translation>Copy ID emblem side</translation>
+    </message>
+    <message>
+        <source>IDCopy_guide_2</source>
+        <translation>Flip your ID card over and place it in the same position, close cover, press the start button to copy.</translation>
+    </message>
+    <message>
+        <source>Ready to scan ID.</source>
+        <translation>Ready to scan ID.</translation>
+    </message>
+</context>
+<context>
+    <name>IDCardCopyPage</name>
+    <message>
+        <source>IDCardCopy</source>
+        <translation>ID Card Copy</translation>
+    </message>
+    <message>
+        <source>ID_COPY_OPERATION_GUIDE</source>
+        <translation>Place the ID card in the scanning area, cover the panel, set the copying parameters, and click</translation>
+    </message>
+    <message>
+        <source>Start Copying</source>
+        <translation>Start Copying</translation>
+    </message>
+    <message>
+        <source>*Use A5 paper vertically for ID copying.</source>
+        <translation>*Use A5 paper vertically for ID copying.</translation>
+    </message>
+    <message>
+        <source>Copy Settings</source>
+        <translation>Copy Settings</translation>
+    </message>
+    <message>
+        <source>Copies</source>
+        <translation>Copies</translation>
+    </message>
+    <message>
+        <source>Density</source>
+        <translation>Density</translation>
+    </message>
+    <message>
+        <source>Lighter</source>
+        <translation>Lighter</translation>
+    </message>
+    <message>
+        <source>Normal</source>
+        <translation>Normal</translation>
+    </message>
+    <message>
+        <source>Darker</source>
+        <translation>Darker</translation>
+    </message>
+    <message>
+        <source>Output Paper Size</source>
+        <translation>Output Paper Size</translation>
+    </message>
+    <message>
+        <source>A4</source>
+        <translation>A4 (210*297mm)</translation>
+    </message>
+    <message>
+        <source>A5</source>
+        <translation>A5 (148*210mm)</translation>
+    </message>
+    <message>
+        <source>Output Paper Type</source>
+        <translation>Output Paper Type</translation>
+    </message>
+    <message>
+        <source>Plain</source>
+        <translation>Plain</translation>
+    </message>
+    <message>
+        <source>Recycled</source>
+        <translation>Recycled</translation>
+    </message>
+    <message>
+        <source>Thick</source>
+        <translation>Thick</translation>
+    </message>
+    <message>
+        <source>Layout Sel.</source>
+        <translation>Layout Sel.</translation>
+    </message>
+    <message>
+        <source>Center</source>
+        <translation>Center</translation>
+    </message>
+    <message>
+        <source>Top</source>
+        <translation>Top</translation>
+    </message>
+    <message>
+        <source>Bottom</source>
+        <translation>Bottom</translation>
+    </message>
+    <message>
+        <source>Horizontal</source>
+        <translation>Horizontal</translation>
+    </message>
+    <message>
+        <source>Next Step</source>
+        <translation>Next Step</translation>
     </message>
 </context>
 <context>
     <name>IPDeviceAddResultPage</name>
     <message>
-        <source>OK</source>
-        <translation>OK</translation>
+        <source>Added</source>
+        <translation>Added</translation>
     </message>
     <message>
-        <source>Wi-Fi</source>
-        <translation>Wi-Fi</translation>
+        <source>Start using</source>
+        <translation>Start using</translation>
+    </message>
+    <message>
+        <source>Configure Wi-Fi</source>
+        <translation>Configure Wi-Fi</translation>
     </message>
 </context>
 <context>
     <name>KasoAligmentPage</name>
     <message>
-        <source>Print head alignment</source>
-        <translation>Print head alignment</translation>
+        <source>Compare with Calibration Page (Standard Mode) for the best fit.</source>
+        <translation>Compare with Calibration Page (Standard Mode) for the best fit.</translation>
     </message>
     <message>
-        <source>Close</source>
-        <translation>Close</translation>
+        <source>Compare with Calibration Page (Deep Mode 1/2) for the best fit.</source>
+        <translation>Compare with Calibration Page (Deep Mode 1/2) for the best fit.</translation>
+    </message>
+    <message>
+        <source>Compare with Calibration Page (Deep Mode 2/2) for the best fit.</source>
+        <translation>Compare with Calibration Page (Deep Mode 2/2) for the best fit.</translation>
+    </message>
+    <message>
+        <source>NO</source>
+        <translation>No. </translation>
+    </message>
+    <message>
+        <source>item</source>
+        <translation> item</translation>
+    </message>
+    <message>
+        <source>Previous page</source>
+        <translation>Previous page</translation>
+    </message>
+    <message>
+        <source>Next Page</source>
+        <translation>Next Page</translation>
+    </message>
+    <message>
+        <source>Submit</source>
+        <translation>Submit</translation>
+    </message>
+</context>
+<context>
+    <name>KasoAligmentResultPage</name>
+    <message>
+        <source>Printing head calibration successful.</source>
+        <translation>Printing head calibration successful.</translation>
+    </message>
+    <message>
+        <source>Printing head calibration failed.</source>
+        <translation>Printing head calibration failed.</translation>
+    </message>
+    <message>
+        <source>Settings-Device Maintenance-Recalibrate print head.</source>
+        <translation>Settings-Device Maintenance-Recalibrate print head.</translation>
+    </message>
+    <message>
+        <source>Keep network stable and printer clear.</source>
+        <translation>Keep network stable and printer clear.</translation>
+    </message>
+    <message>
+        <source>Check USB connection and ensure printer is idle.</source>
+        <translation>Check USB connection and ensure printer is idle.</translation>
+    </message>
+    <message>
+        <source>Return Home Page</source>
+        <translation>Return Home Page</translation>
+    </message>
+    <message>
+        <source>Recalibrate</source>
+        <translation>Recalibrate</translation>
     </message>
 </context>
 <context>
     <name>KasoAutoAligmentPage</name>
     <message>
-        <source>Automatic alignment</source>
-        <translation>Automatic alignment</translation>
+        <source>Please follow the calibration steps below the calibration page.</source>
+        <translation>Please follow the calibration steps below the calibration page.</translation>
     </message>
     <message>
-        <source>Close</source>
-        <translation>Close</translation>
+        <source>Git it</source>
+        <translation>Git it</translation>
+    </message>
+</context>
+<context>
+    <name>KasoCalibrationGuide</name>
+    <message>
+        <source>Tips</source>
+        <translation>Tips</translation>
+    </message>
+    <message>
+        <source>1. Why print head calibration?</source>
+        <translation>1. Why print head calibration?</translation>
+    </message>
+    <message>
+        <source>By calibrating the print head, the print quality can be improved.</source>
+        <translation>By calibrating the print head, the print quality can be improved.</translation>
+    </message>
+    <message>
+        <source>How to calibrate a spray head?</source>
+        <translation>How to calibrate a spray head?</translation>
+    </message>
+    <message>
+        <source>Step 1: Print the calibration page.</source>
+        <translation>Step 1: Print the calibration page.</translation>
+    </message>
+    <message>
+        <source>Step 2: Select the correct sample numbers for each item.</source>
+        <translation>Step 2: Select the correct sample numbers for each item.</translation>
+    </message>
+    <message>
+        <source>Step 3: Submit results and return to main page post-calibration.</source>
+        <translation>Step 3: Submit results and return to main page post-calibration.</translation>
+    </message>
+</context>
+<context>
+    <name>KasoCleanTipsPage</name>
+    <message>
+        <source>Printing head cleaning</source>
+        <translation>Printing head cleaning</translation>
+    </message>
+    <message>
+        <source>After confirmation of cleaning</source>
+        <translation>After confirmation of cleaning</translation>
+    </message>
+    <message>
+        <source>A notification will be sent to the printer to print a cleaning test report.</source>
+        <translation>A notification will be sent to the printer to print a cleaning test report.</translation>
+    </message>
+    <message>
+        <source>Begin clean.</source>
+        <translation>Begin clean.</translation>
     </message>
 </context>
 <context>
     <name>KasoCopyPage</name>
     <message>
-        <source>Copy page</source>
-        <translation>Copy page</translation>
+        <source>Copy</source>
+        <translation>Copy</translation>
     </message>
     <message>
-        <source>Back</source>
-        <translation>Back</translation>
+        <source>Place the original in the scanning area, cover the panel, set the copying parameters, and click Start Copying.</source>
+        <translation>Place the original in the scanning area, cover the panel, set the copying parameters, and click Start Copying.</translation>
+    </message>
+    <message>
+        <source>Copy Settings</source>
+        <translation>Copy Settings</translation>
+    </message>
+    <message>
+        <source>Copies</source>
+        <translation>Copies</translation>
+    </message>
+    <message>
+        <source>CopyColor</source>
+        <translation>Copy Color</translation>
+    </message>
+    <message>
+        <source>Color</source>
+        <translation>Color</translation>
+    </message>
+    <message>
+        <source>Black</source>
+        <translation>Black</translation>
+    </message>
+    <message>
+        <source>Copy Quality</source>
+        <translation>Copy Quality</translation>
+    </message>
+    <message>
+        <source>Standard</source>
+        <translation>Standard</translation>
+    </message>
+    <message>
+        <source>Best</source>
+        <translation>Best</translation>
+    </message>
+    <message>
+        <source>Copy Size</source>
+        <translation>Copy Size</translation>
+    </message>
+    <message>
+        <source>Start Copy</source>
+        <translation>Start Copy</translation>
+    </message>
+</context>
+<context>
+    <name>KasoExitCaliPage</name>
+    <message>
+        <source>Are you sure you want to exit the print head calibration process?</source>
+        <translation>Are you sure you want to exit the print head calibration process?</translation>
+    </message>
+    <message>
+        <source>The printer cannot be used normally.</source>
+        <translation>The printer cannot be used normally.</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Exit</source>
+        <translation>Exit</translation>
     </message>
 </context>
 <context>
     <name>KasoIDCardCopyPage</name>
     <message>
-        <source>ID card copy page</source>
-        <translation>ID card copy page</translation>
+        <source>IDCardCopy</source>
+        <translation>ID Card Copy</translation>
     </message>
     <message>
-        <source>Back</source>
-        <translation>Back</translation>
+        <source>Put ID in scan area, cover, set copy params, hit Start Copy.</source>
+        <translation>Put ID in scan area, cover, set copy params, hit Start Copy.</translation>
+    </message>
+    <message>
+        <source>Copy Settings</source>
+        <translation>Copy Settings</translation>
+    </message>
+    <message>
+        <source>Copies</source>
+        <translation>Copies</translation>
+    </message>
+    <message>
+        <source>*ID card photocopies must be in black and white.</source>
+        <translation>*ID card photocopies must be in black and white.</translation>
+    </message>
+    <message>
+        <source>Next Step</source>
+        <translation>Next Step</translation>
+    </message>
+</context>
+<context>
+    <name>KasoIPInfoSetting</name>
+    <message>
+        <source>Network settings (IPv4/IPv6)</source>
+        <translation>Network settings </translation>
+    </message>
+    <message>
+        <source>Configure</source>
+        <translation>Configure</translation>
+    </message>
+    <message>
+        <source>DHCP</source>
+        <translation>DHCP</translation>
+    </message>
+    <message>
+        <source>Static</source>
+        <translation>Static</translation>
+    </message>
+    <message>
+        <source>IP Address:</source>
+        <translation>IP Address:</translation>
+    </message>
+    <message>
+        <source>Subnet Mask:</source>
+        <translation>Subnet Mask:</translation>
+    </message>
+    <message>
+        <source>Gateway:</source>
+        <translation>Gateway:</translation>
+    </message>
+    <message>
+        <source>DNS 1:</source>
+        <translation>DNS 1:</translation>
+    </message>
+    <message>
+        <source>DNS 2:</source>
+        <translation>DNS 2:</translation>
+    </message>
+    <message>
+        <source>WINS 1:</source>
+        <translation>WINS 1:</translation>
+    </message>
+    <message>
+        <source>WINS 2:</source>
+        <translation>WINS 2:</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Confirm</source>
+        <translation>Confirm</translation>
+    </message>
+</context>
+<context>
+    <name>KasoMaintenancePage</name>
+    <message>
+        <source>A cleaning task has been issued.</source>
+        <translation>A cleaning task has been issued.</translation>
+    </message>
+    <message>
+        <source>Failed to issue the cleaning task.</source>
+        <translation>Failed to issue the cleaning task.</translation>
+    </message>
+    <message>
+        <source>Nozzle Calibration</source>
+        <translation>Nozzle Calibration</translation>
+    </message>
+    <message>
+        <source>Automatic Calibration: Enhancing Print Quality</source>
+        <translation>Automatic Calibration: Enhancing Print Quality</translation>
+    </message>
+    <message>
+        <source>General Calibration (For everyday printing)</source>
+        <translation>General Calibration (For everyday printing)</translation>
+    </message>
+    <message>
+        <source>Deep Calibration (Professional Equipment)</source>
+        <translation>Deep Calibration (Professional Equipment)</translation>
+    </message>
+    <message>
+        <source>Calibration</source>
+        <translation>Calibration</translation>
+    </message>
+    <message>
+        <source>Nozzle Cleaning</source>
+        <translation>Nozzle Cleaning</translation>
+    </message>
+    <message>
+        <source>Clean</source>
+        <translation>Clean</translation>
+    </message>
+</context>
+<context>
+    <name>KasoWLANPage</name>
+    <message>
+        <source>Loading</source>
+        <translation>Loading</translation>
+    </message>
+    <message>
+        <source>Get Wifi Network Failed!</source>
+        <translation>Get Wifi Network Failed!</translation>
+    </message>
+    <message>
+        <source>Set Wifi Network Failed!</source>
+        <translation>Set Wifi Network Failed!</translation>
+    </message>
+    <message>
+        <source>Wireless Network</source>
+        <translation>Wireless Network</translation>
+    </message>
+    <message>
+        <source>Wireless Name: </source>
+        <translation>Wireless Name: </translation>
+    </message>
+    <message>
+        <source>Not connected to the network</source>
+        <translation>Not connected to the network</translation>
+    </message>
+    <message>
+        <source>Connect Network</source>
+        <translation>Connect Network</translation>
+    </message>
+    <message>
+        <source>Replace Network</source>
+        <translation>Replace Network</translation>
+    </message>
+    <message>
+        <source>Network settings (IPv4/IPv6)</source>
+        <translation>Network settings </translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <translation>Edit</translation>
+    </message>
+</context>
+<context>
+    <name>KasoWiFiSettingWindow</name>
+    <message>
+        <source>GetWifiList_Fail</source>
+        <translation>Failed to get the Wi-Fi list.</translation>
+    </message>
+    <message>
+        <source>Wi-Fi</source>
+        <translation>Wi-Fi</translation>
+    </message>
+    <message>
+        <source>Select the detected Wi-Fi or manually add a wireless network.</source>
+        <translation>Select the detected Wi-Fi or manually add a wireless network.</translation>
+    </message>
+    <message>
+        <source>Add Method</source>
+        <translation>Add Method</translation>
+    </message>
+    <message>
+        <source>Select Add</source>
+        <translation>Select Add</translation>
+    </message>
+    <message>
+        <source>Manual Add</source>
+        <translation>Manual Add</translation>
+    </message>
+    <message>
+        <source>Network Name</source>
+        <translation>Network Name</translation>
+    </message>
+    <message>
+        <source>Security</source>
+        <translation>Security</translation>
+    </message>
+    <message>
+        <source>NO_Securty</source>
+        <translation>None</translation>
+    </message>
+    <message>
+        <source>WEP-64/WEP-128</source>
+        <translation>WEP-64 / WEP-128</translation>
+    </message>
+    <message>
+        <source>WPA-PSK TKIP / WPA-PSK AES</source>
+        <translation>WPA-PSK TKIP / WPA-PSK AES</translation>
+    </message>
+    <message>
+        <source>WPA2-PSK TKIP / WPA2-PSK AES </source>
+        <translation>WPA2-PSK TKIP / WPA2-PSK AES</translation>
+    </message>
+    <message>
+        <source>WPA3</source>
+        <translation>WPA3</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>Password</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Confirm</source>
+        <translation>Confirm</translation>
     </message>
 </context>
 <context>
@@ -262,6 +1154,65 @@
     <message>
         <source>Quit</source>
         <translation>Quit</translation>
+    </message>
+</context>
+<context>
+    <name>MaintenancePage</name>
+    <message>
+        <source>ResStr_This_operation_will_reset_the_toner</source>
+        <translation>This operation will reset the toner to 100%. Please confirm the new toner cartridge has been replaced before performing this.  Do you want to continue?</translation>
+    </message>
+    <message>
+        <source>ResStr_This_operation_will_reset_the_drum</source>
+        <translation>This operation will reset the drum status. Please confirm the new drum cartridge has been replaced before performing this.  Do you want to continue?</translation>
+    </message>
+    <message>
+        <source>ResStr_Msg_ScannerColorCalibration</source>
+        <translation>The machine will restart and calibrate the scanner colours for a few minutes. Do not switch it off during this time. Do you want to continue?</translation>
+    </message>
+    <message>
+        <source>ResStr_Please_turn_off_the_printer_until_it_cools_to_room_temperature</source>
+        <translation>Turn off the printer and let it cool to room temperature before turning it on again.</translation>
+    </message>
+    <message>
+        <source>Operation failed!</source>
+        <translation>Operation failed!</translation>
+    </message>
+    <message>
+        <source>Consumables calibration</source>
+        <translation>Consumables calibration</translation>
+    </message>
+    <message>
+        <source>Reset Toner</source>
+        <translation>Reset Toner</translation>
+    </message>
+    <message>
+        <source>Reset</source>
+        <translation>Reset</translation>
+    </message>
+    <message>
+        <source>Reset OPC</source>
+        <translation>Reset OPC</translation>
+    </message>
+    <message>
+        <source>Printer Maintenance</source>
+        <translation>Printer Maintenance</translation>
+    </message>
+    <message>
+        <source>Fuser Error Clear</source>
+        <translation>Fuser Error Clear</translation>
+    </message>
+    <message>
+        <source>Clear</source>
+        <translation>Clear</translation>
+    </message>
+    <message>
+        <source>Scanner Color Calibration</source>
+        <translation>Scanner Color Calibration</translation>
+    </message>
+    <message>
+        <source>Calibration</source>
+        <translation>Calibration</translation>
     </message>
 </context>
 <context>
@@ -320,6 +1271,53 @@
     <message>
         <source>Minimize to system tray icon</source>
         <translation>Minimize to system tray icon</translation>
+    </message>
+</context>
+<context>
+    <name>PowerSavePage</name>
+    <message>
+        <source>seconds</source>
+        <translation>seconds</translation>
+    </message>
+    <message>
+        <source>minutes</source>
+        <translation>minutes</translation>
+    </message>
+    <message>
+        <source>Loading</source>
+        <translation>Loading</translation>
+    </message>
+    <message>
+        <source>Operation failed!</source>
+        <translation>Operation failed!</translation>
+    </message>
+    <message>
+        <source>Save_set_success</source>
+        <translation>Save settings successfully</translation>
+    </message>
+    <message>
+        <source>Sleep</source>
+        <translation>Sleep</translation>
+    </message>
+    <message>
+        <source>Time to enter sleep mode</source>
+        <translation>Time to enter sleep mode</translation>
+    </message>
+    <message>
+        <source>Default</source>
+        <translation>Default</translation>
+    </message>
+    <message>
+        <source>Customize</source>
+        <translation>Customize</translation>
+    </message>
+    <message>
+        <source>Minutes</source>
+        <translation>Minutes</translation>
+    </message>
+    <message>
+        <source>Apply</source>
+        <translation>Apply</translation>
     </message>
 </context>
 <context>
@@ -396,23 +1394,103 @@ otherwise, the network printer will go offline.</translation>
 <context>
     <name>SearchDeviceTypeSelectPage</name>
     <message>
-        <source>Choose how to search for your device.</source>
-        <translation>Choose how to search for your device.</translation>
-    </message>
-    <message>
         <source>Back</source>
         <translation>Back</translation>
+    </message>
+    <message>
+        <source>Choose how to add a printer</source>
+        <translation>Choose how to add a printer</translation>
+    </message>
+    <message>
+        <source>Is the printer connected to the network?</source>
+        <translation>Is the printer connected to the network?</translation>
+    </message>
+    <message>
+        <source>Yes. The printer is connected to the network</source>
+        <translation>Yes. The printer is connected to the network</translation>
+    </message>
+    <message>
+        <source>No. The printer has not been connected to the network or wants to reconnect to the network</source>
+        <translation>No. The printer has not been connected to the network or wants to reconnect to the network</translation>
+    </message>
+    <message>
+        <source>Only use USB to connect the computer and printer</source>
+        <translation>Only use USB to connect the computer and printer</translation>
+    </message>
+    <message>
+        <source>Next</source>
+        <translation>Next</translation>
     </message>
 </context>
 <context>
     <name>SearchDevicesView</name>
     <message>
-        <source>Search Device</source>
-        <translation>Search Device</translation>
-    </message>
-    <message>
         <source>Back</source>
         <translation>Back</translation>
+    </message>
+    <message>
+        <source>Installing driver</source>
+        <translation>Installing driver</translation>
+    </message>
+    <message>
+        <source>Please wait</source>
+        <translation>Please wait</translation>
+    </message>
+    <message>
+        <source>Added device failed!</source>
+        <translation>Added device failed!</translation>
+    </message>
+    <message>
+        <source>Searching for printers...</source>
+        <translation>Searching for printers...</translation>
+    </message>
+    <message>
+        <source>No printer found</source>
+        <translation>No printer found</translation>
+    </message>
+    <message>
+        <source>Found printers</source>
+        <translation>Found printers</translation>
+    </message>
+    <message>
+        <source>Together displaying IPv6 spare devices</source>
+        <translation>Together displaying IPv6 spare devices</translation>
+    </message>
+    <message>
+        <source>Currently only searched for IPv6 devices</source>
+        <translation>Currently only searched for IPv6 devices</translation>
+    </message>
+    <message>
+        <source>IPv6:</source>
+        <translation>IPv6:</translation>
+    </message>
+    <message>
+        <source>IPv4:</source>
+        <translation>IPv4:</translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation>Add</translation>
+    </message>
+    <message>
+        <source>Check these items to help locate your printer</source>
+        <translation>Check these items to help locate your printer</translation>
+    </message>
+    <message>
+        <source>Ensure the printer is powered on and turned on.</source>
+        <translation>Ensure the printer is powered on and turned on.</translation>
+    </message>
+    <message>
+        <source>If the printer is already connected to the network, please make sure the computer and the printer are on the same network.</source>
+        <translation>If the printer is already connected to the network, please make sure the computer and the printer are on the same network.</translation>
+    </message>
+    <message>
+        <source>Refresh</source>
+        <translation>Refresh</translation>
+    </message>
+    <message>
+        <source>Add device with IP address</source>
+        <translation>Add device with IP address</translation>
     </message>
 </context>
 <context>

@@ -28,6 +28,75 @@
     </message>
 </context>
 <context>
+    <name>AddDeviceWithIPView</name>
+    <message>
+        <source>The network printer already exists!</source>
+        <translation>该网络打印机已存在！</translation>
+    </message>
+    <message>
+        <source>In get printer information</source>
+        <translation>正在获取打印机信息</translation>
+    </message>
+    <message>
+        <source>NO_FOUND_PRINTER</source>
+        <translation>网络中未找到打印机，请确认：</translation>
+    </message>
+    <message>
+        <source>PRINTER_ON
+COMPUTER_WI-FI_ON
+CHECK_IP
+CHECK_NETWORK
+</source>
+        <translation>· 打印机已开机。
+· 电脑的 WI-FI 已打开。
+· 打印机 IP 地址填写正确。
+· 确保打印机和电脑连接在同一 WI-FI 网络中，且 IP 地址的前两位相同。</translation>
+    </message>
+    <message>
+        <source>PRINTER_ON
+COMPUTER_WI-FI_OR_NET_ON
+CHECK_IP
+CHECK_NET
+</source>
+        <translation>· 打印机已开机。
+· 电脑的 WI-FI 已打开，或电脑已连接网络。
+· 打印机 IP 地址填写正确。
+· 确保打印机和电脑连接在同一网络中，且 IP 地址的前两段相同。</translation>
+    </message>
+    <message>
+        <source>NO_SUPPORT_DEVICE</source>
+        <translation>不支持该设备型号，请检查后重新操作。</translation>
+    </message>
+    <message>
+        <source>Added device failed!</source>
+        <translation>添加设备失败！</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>返回</translation>
+    </message>
+    <message>
+        <source>IP_ADD_DEVICE</source>
+        <translation>通过 IP 地址添加设备</translation>
+    </message>
+    <message>
+        <source>Printer's IP Address</source>
+        <translation>打印机 IP 地址</translation>
+    </message>
+    <message>
+        <source>How to get IP Address of printer?</source>
+        <translation>如何获取打印机的 IP 地址？</translation>
+    </message>
+    <message>
+        <source>Print the information page using the printer, and look for the network information section on the information page.</source>
+        <translation>请用打印机打印信息页，并在信息页上查找网络信息部分。</translation>
+    </message>
+    <message>
+        <source>Next</source>
+        <translation>下一步</translation>
+    </message>
+</context>
+<context>
     <name>AddNewDevicePage</name>
     <message>
         <source>Add a printer to get started.</source>
@@ -40,6 +109,53 @@
     <message>
         <source>Help Center</source>
         <translation>帮助中心</translation>
+    </message>
+</context>
+<context>
+    <name>AdvancedPage</name>
+    <message>
+        <source>Loading</source>
+        <translation>加载中</translation>
+    </message>
+    <message>
+        <source>Operation failed!</source>
+        <translation>操作失败！</translation>
+    </message>
+    <message>
+        <source>Save_set_success</source>
+        <translation>设置保存成功</translation>
+    </message>
+    <message>
+        <source>Advanced</source>
+        <translation>高级</translation>
+    </message>
+    <message>
+        <source>Top margin</source>
+        <translation>上边距</translation>
+    </message>
+    <message>
+        <source>mm</source>
+        <translation>毫米</translation>
+    </message>
+    <message>
+        <source>Left margin</source>
+        <translation>左边距</translation>
+    </message>
+    <message>
+        <source>Image density</source>
+        <translation>图像浓度</translation>
+    </message>
+    <message>
+        <source>Level</source>
+        <translation>级</translation>
+    </message>
+    <message>
+        <source>Low humidity mode</source>
+        <translation>低湿度模式</translation>
+    </message>
+    <message>
+        <source>Apply</source>
+        <translation>应用</translation>
     </message>
 </context>
 <context>
@@ -107,38 +223,315 @@
 <context>
     <name>CalibrationTipsPage</name>
     <message>
-        <source>Print the calibration page to align the print head.</source>
-        <translation>打印校准页以对齐打印头。</translation>
+        <source>Print head calibration</source>
+        <translation>打印头校准</translation>
     </message>
     <message>
-        <source>Cancel</source>
-        <translation>取消</translation>
+        <source>By calibrating the print head, enhance the print quality.</source>
+        <translation>校准打印头，提升打印质量。</translation>
     </message>
     <message>
-        <source>Start</source>
-        <translation>开始</translation>
+        <source>Begin calibration.</source>
+        <translation>开始校准</translation>
+    </message>
+    <message>
+        <source>I have loaded a blank A4 paper.</source>
+        <translation>我已放入一张空白A4纸。</translation>
+    </message>
+</context>
+<context>
+    <name>CopyGuide2</name>
+    <message>
+        <source>Tip</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>Copy the first document</source>
+        <translation>复印第一份原稿</translation>
+    </message>
+    <message>
+        <source>Copy the second document</source>
+        <translation>复印第二份原稿</translation>
+    </message>
+    <message>
+        <source>Copy the third document</source>
+        <translation>复印第三份原稿</translation>
+    </message>
+    <message>
+        <source>Copy the first side of the document</source>
+        <translation>复印原稿第一面</translation>
+    </message>
+    <message>
+        <source>Copy the second side of the document</source>
+        <translation>复印原稿第二面</translation>
+    </message>
+    <message>
+        <source>Nup_guide_step_1</source>
+        <translation>放入原稿第一页并开始复印。</translation>
+    </message>
+    <message>
+        <source>Duplex_guide_step_1</source>
+        <translation>放入原稿第一页并开始复印。</translation>
+    </message>
+    <message>
+        <source>R72_Nup_guide_step_2</source>
+        <translation>第一面扫描完成后，放入原稿的下一页。</translation>
+    </message>
+    <message>
+        <source>Nup_guide_step_2</source>
+        <translation>面板开始键绿灯闪烁后，放入原稿的下一页</translation>
+    </message>
+    <message>
+        <source>R72_Duplex_guide_step_2</source>
+        <translation>第一面扫描完成后，将下一页放在同一位置并按开始键继续扫描。</translation>
+    </message>
+    <message>
+        <source>Duplex_guide_step_2</source>
+        <translation>面板开始键绿灯闪烁后，放入原稿的下一页并点击开始键。</translation>
+    </message>
+    <message>
+        <source>R72_Nup_guide_step_3</source>
+        <translation>继续放入原稿并按打印机控制面板上的开始键，直至复印完成。</translation>
+    </message>
+    <message>
+        <source>Nup_guide_step_3</source>
+        <translation>继续放入原稿并轻按打印机触摸面板上的开始键，直至复印完成</translation>
+    </message>
+</context>
+<context>
+    <name>CopyGuide3</name>
+    <message>
+        <source>Tip</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>Long-edge flipping</source>
+        <translation>长边翻转</translation>
+    </message>
+    <message>
+        <source>Flip on long edge (like turning the pages of a book)</source>
+        <translation>沿长边翻转（如翻书）</translation>
+    </message>
+    <message>
+        <source>Short-edge flipping</source>
+        <translation>短边翻转</translation>
+    </message>
+    <message>
+        <source>Flip on short  edge (like flipping a notepad over the top)</source>
+        <translation>沿短边翻转（如向上翻记事本）</translation>
     </message>
 </context>
 <context>
     <name>CopyPage</name>
     <message>
-        <source>Copy page</source>
-        <translation>复印页面</translation>
+        <source>Letter</source>
+        <translation>Letter</translation>
     </message>
     <message>
-        <source>Back</source>
-        <translation>返回</translation>
+        <source>Executive</source>
+        <translation>Executive</translation>
+    </message>
+    <message>
+        <source>Plain</source>
+        <translation>普通纸</translation>
+    </message>
+    <message>
+        <source>Recycled</source>
+        <translation>再生纸</translation>
+    </message>
+    <message>
+        <source>Thick</source>
+        <translation>厚纸</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>复印</translation>
+    </message>
+    <message>
+        <source>COPY_OPERATION_GUIDE</source>
+        <translation>请将原稿放在扫描区域，盖好盖板，设置复印参数后点击</translation>
+    </message>
+    <message>
+        <source>Start Copying</source>
+        <translation>开始复印</translation>
+    </message>
+    <message>
+        <source>Copy Settings</source>
+        <translation>复印设置</translation>
+    </message>
+    <message>
+        <source>Copies</source>
+        <translation>份数</translation>
+    </message>
+    <message>
+        <source>Density</source>
+        <translation>浓度</translation>
+    </message>
+    <message>
+        <source>Lighter</source>
+        <translation>浅</translation>
+    </message>
+    <message>
+        <source>Normal</source>
+        <translation>正常</translation>
+    </message>
+    <message>
+        <source>Darker</source>
+        <translation>深</translation>
+    </message>
+    <message>
+        <source>Scale</source>
+        <translation>缩放</translation>
+    </message>
+    <message>
+        <source>Type of Document</source>
+        <translation>原稿类型</translation>
+    </message>
+    <message>
+        <source>Photo</source>
+        <translation>照片</translation>
+    </message>
+    <message>
+        <source>Text</source>
+        <translation>文字</translation>
+    </message>
+    <message>
+        <source>Document Size</source>
+        <translation>原稿尺寸</translation>
+    </message>
+    <message>
+        <source>Simplex/Duplex</source>
+        <translation>单面/双面</translation>
+    </message>
+    <message>
+        <source>Single-sided</source>
+        <translation>单面</translation>
+    </message>
+    <message>
+        <source>Double-sided</source>
+        <translation>双面</translation>
+    </message>
+    <message>
+        <source>SrcFlipDirection</source>
+        <translation>原稿翻转方向</translation>
+    </message>
+    <message>
+        <source>Off</source>
+        <translation>关闭</translation>
+    </message>
+    <message>
+        <source>LongEdge</source>
+        <translation>长边</translation>
+    </message>
+    <message>
+        <source>ShortEdge</source>
+        <translation>短边</translation>
+    </message>
+    <message>
+        <source>DPI</source>
+        <translation>分辨率</translation>
+    </message>
+    <message>
+        <source>300 x 300 dpi</source>
+        <translation>300x300 dpi</translation>
+    </message>
+    <message>
+        <source>600 x 600 dpi</source>
+        <translation>600x600 dpi</translation>
+    </message>
+    <message>
+        <source>Output Paper Size</source>
+        <translation>输出纸张尺寸</translation>
+    </message>
+    <message>
+        <source>OutFlipDirection</source>
+        <translation>输出翻转方向</translation>
+    </message>
+    <message>
+        <source>Duplex Mode</source>
+        <translation>双面打印</translation>
+    </message>
+    <message>
+        <source>Paper Type</source>
+        <translation>纸张类型</translation>
+    </message>
+    <message>
+        <source>N-in-1 Copy</source>
+        <translation>N合1</translation>
+    </message>
+    <message>
+        <source>1-in-1 Copy</source>
+        <translation>1合1复印</translation>
+    </message>
+    <message>
+        <source>2-in-1 Copy</source>
+        <translation>2合1复印</translation>
+    </message>
+    <message>
+        <source>4-in-1 Copy</source>
+        <translation>4合1复印</translation>
+    </message>
+    <message>
+        <source>9-in-1 Copy</source>
+        <translation>9合1复印</translation>
+    </message>
+    <message>
+        <source>Start Copy</source>
+        <translation>开始复印</translation>
+    </message>
+</context>
+<context>
+    <name>DeviceInfoPage</name>
+    <message>
+        <source>Device Info</source>
+        <translation>设备信息</translation>
+    </message>
+    <message>
+        <source>Model</source>
+        <translation>型号</translation>
+    </message>
+    <message>
+        <source>Serial number</source>
+        <translation>序列号</translation>
+    </message>
+    <message>
+        <source>Firmware version</source>
+        <translation>固件版本</translation>
     </message>
 </context>
 <context>
     <name>DeviceSettingPage</name>
     <message>
-        <source>Device settings</source>
-        <translation>设备设置</translation>
+        <source>Device Info</source>
+        <translation>设备信息</translation>
     </message>
     <message>
-        <source>Back</source>
-        <translation>返回</translation>
+        <source>WLAN</source>
+        <translation>无线网络</translation>
+    </message>
+    <message>
+        <source>Ethernet</source>
+        <translation>有线网络</translation>
+    </message>
+    <message>
+        <source>Power Save</source>
+        <translation>睡眠</translation>
+    </message>
+    <message>
+        <source>Maint.</source>
+        <translation>维护</translation>
+    </message>
+    <message>
+        <source>Advanced</source>
+        <translation>高级</translation>
+    </message>
+    <message>
+        <source>Loading</source>
+        <translation>加载中</translation>
+    </message>
+    <message>
+        <source>Print Setting</source>
+        <translation>打印设置</translation>
     </message>
 </context>
 <context>
@@ -168,69 +561,568 @@
     </message>
 </context>
 <context>
-    <name>IDCardCopyPage</name>
+    <name>IDCGuidePage</name>
     <message>
-        <source>ID card copy page</source>
-        <translation>身份证复印页面</translation>
+        <source>IDCardCopy</source>
+        <translation>身份证复印</translation>
     </message>
     <message>
-        <source>Back</source>
-        <translation>返回</translation>
+        <source>Copy ID photo side</source>
+        <translation>复印身份证人像面</translation>
+    </message>
+    <message>
+        <source>Position ID photo side in scanner, close cover, press Scan on PC.</source>
+        <translation>将身份证人像面放入扫描区域，合上盖板，在电脑上点击扫描。</translation>
+    </message>
+    <message>
+        <source>Copy ID emblem side</source>
+        <translation>复印身份证国徽面</translation>
+    </message>
+    <message>
+        <source>IDCopy_guide_2</source>
+        <translation>将身份证翻面放在同一位置，合上盖板，按开始键复印。</translation>
+    </message>
+    <message>
+        <source>Ready to scan ID.</source>
+        <translation>准备扫描身份证</translation>
+    </message>
+</context>
+<context>
+    <name>IDCardCopyPage</name>
+    <message>
+        <source>IDCardCopy</source>
+        <translation>身份证复印</translation>
+    </message>
+    <message>
+        <source>ID_COPY_OPERATION_GUIDE</source>
+        <translation>请将身份证放在扫描区域，盖好盖板，设置复印参数后点击</translation>
+    </message>
+    <message>
+        <source>Start Copying</source>
+        <translation>开始复印</translation>
+    </message>
+    <message>
+        <source>*Use A5 paper vertically for ID copying.</source>
+        <translation>*身份证复印请纵向使用A5纸。</translation>
+    </message>
+    <message>
+        <source>Copy Settings</source>
+        <translation>复印设置</translation>
+    </message>
+    <message>
+        <source>Copies</source>
+        <translation>份数</translation>
+    </message>
+    <message>
+        <source>Density</source>
+        <translation>浓度</translation>
+    </message>
+    <message>
+        <source>Lighter</source>
+        <translation>浅</translation>
+    </message>
+    <message>
+        <source>Normal</source>
+        <translation>正常</translation>
+    </message>
+    <message>
+        <source>Darker</source>
+        <translation>深</translation>
+    </message>
+    <message>
+        <source>Output Paper Size</source>
+        <translation>输出纸张尺寸</translation>
+    </message>
+    <message>
+        <source>A4</source>
+        <translation>A4 (210*297mm)</translation>
+    </message>
+    <message>
+        <source>A5</source>
+        <translation>A5 (148*210mm)</translation>
+    </message>
+    <message>
+        <source>Output Paper Type</source>
+        <translation>输出纸张类型</translation>
+    </message>
+    <message>
+        <source>Plain</source>
+        <translation>普通纸</translation>
+    </message>
+    <message>
+        <source>Recycled</source>
+        <translation>再生纸</translation>
+    </message>
+    <message>
+        <source>Thick</source>
+        <translation>厚纸</translation>
+    </message>
+    <message>
+        <source>Layout Sel.</source>
+        <translation>版式选择</translation>
+    </message>
+    <message>
+        <source>Center</source>
+        <translation>居中</translation>
+    </message>
+    <message>
+        <source>Top</source>
+        <translation>靠上</translation>
+    </message>
+    <message>
+        <source>Bottom</source>
+        <translation>靠下</translation>
+    </message>
+    <message>
+        <source>Horizontal</source>
+        <translation>横向</translation>
+    </message>
+    <message>
+        <source>Next Step</source>
+        <translation>下一步</translation>
     </message>
 </context>
 <context>
     <name>IPDeviceAddResultPage</name>
     <message>
-        <source>OK</source>
-        <translation>确定</translation>
+        <source>Added</source>
+        <translation>已添加</translation>
     </message>
     <message>
-        <source>Wi-Fi</source>
-        <translation>Wi-Fi</translation>
+        <source>Start using</source>
+        <translation>开始使用</translation>
+    </message>
+    <message>
+        <source>Configure Wi-Fi</source>
+        <translation>配置 Wi-Fi</translation>
     </message>
 </context>
 <context>
     <name>KasoAligmentPage</name>
     <message>
-        <source>Print head alignment</source>
-        <translation>打印头对齐</translation>
+        <source>Compare with Calibration Page (Standard Mode) for the best fit.</source>
+        <translation>对照校准页（标准模式）选择最佳匹配。</translation>
     </message>
     <message>
-        <source>Close</source>
-        <translation>关闭</translation>
+        <source>Compare with Calibration Page (Deep Mode 1/2) for the best fit.</source>
+        <translation>对照校准页（深度模式 1/2）选择最佳匹配。</translation>
+    </message>
+    <message>
+        <source>Compare with Calibration Page (Deep Mode 2/2) for the best fit.</source>
+        <translation>对照校准页（深度模式 2/2）选择最佳匹配。</translation>
+    </message>
+    <message>
+        <source>NO</source>
+        <translation>第</translation>
+    </message>
+    <message>
+        <source>item</source>
+        <translation>项</translation>
+    </message>
+    <message>
+        <source>Previous page</source>
+        <translation>上一页</translation>
+    </message>
+    <message>
+        <source>Next Page</source>
+        <translation>下一页</translation>
+    </message>
+    <message>
+        <source>Submit</source>
+        <translation>提交</translation>
+    </message>
+</context>
+<context>
+    <name>KasoAligmentResultPage</name>
+    <message>
+        <source>Printing head calibration successful.</source>
+        <translation>打印头校准成功。</translation>
+    </message>
+    <message>
+        <source>Printing head calibration failed.</source>
+        <translation>打印头校准失败。</translation>
+    </message>
+    <message>
+        <source>Settings-Device Maintenance-Recalibrate print head.</source>
+        <translation>如需重新校准：设置-设备维护-重新校准打印头。</translation>
+    </message>
+    <message>
+        <source>Keep network stable and printer clear.</source>
+        <translation>请保持网络稳定并确保打印机空闲。</translation>
+    </message>
+    <message>
+        <source>Check USB connection and ensure printer is idle.</source>
+        <translation>请检查USB连接并确保打印机空闲。</translation>
+    </message>
+    <message>
+        <source>Return Home Page</source>
+        <translation>返回首页</translation>
+    </message>
+    <message>
+        <source>Recalibrate</source>
+        <translation>重新校准</translation>
     </message>
 </context>
 <context>
     <name>KasoAutoAligmentPage</name>
     <message>
-        <source>Automatic alignment</source>
-        <translation>自动对齐</translation>
+        <source>Please follow the calibration steps below the calibration page.</source>
+        <translation>请按照校准页下方的步骤进行校准。</translation>
     </message>
     <message>
-        <source>Close</source>
-        <translation>关闭</translation>
+        <source>Git it</source>
+        <translation>知道了</translation>
+    </message>
+</context>
+<context>
+    <name>KasoCalibrationGuide</name>
+    <message>
+        <source>Tips</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>1. Why print head calibration?</source>
+        <translation>1. 为什么要校准打印头？</translation>
+    </message>
+    <message>
+        <source>By calibrating the print head, the print quality can be improved.</source>
+        <translation>校准打印头可以提升打印质量。</translation>
+    </message>
+    <message>
+        <source>How to calibrate a spray head?</source>
+        <translation>如何校准喷头？</translation>
+    </message>
+    <message>
+        <source>Step 1: Print the calibration page.</source>
+        <translation>第一步：打印校准页。</translation>
+    </message>
+    <message>
+        <source>Step 2: Select the correct sample numbers for each item.</source>
+        <translation>第二步：为每一项选择正确的样例编号。</translation>
+    </message>
+    <message>
+        <source>Step 3: Submit results and return to main page post-calibration.</source>
+        <translation>第三步：提交结果，校准完成后返回主页。</translation>
+    </message>
+</context>
+<context>
+    <name>KasoCleanTipsPage</name>
+    <message>
+        <source>Printing head cleaning</source>
+        <translation>打印头清洗</translation>
+    </message>
+    <message>
+        <source>After confirmation of cleaning</source>
+        <translation>确认清洗后</translation>
+    </message>
+    <message>
+        <source>A notification will be sent to the printer to print a cleaning test report.</source>
+        <translation>将通知打印机打印一份清洗测试报告。</translation>
+    </message>
+    <message>
+        <source>Begin clean.</source>
+        <translation>开始清洗</translation>
     </message>
 </context>
 <context>
     <name>KasoCopyPage</name>
     <message>
-        <source>Copy page</source>
-        <translation>复印页面</translation>
+        <source>Copy</source>
+        <translation>复印</translation>
     </message>
     <message>
-        <source>Back</source>
-        <translation>返回</translation>
+        <source>Place the original in the scanning area, cover the panel, set the copying parameters, and click Start Copying.</source>
+        <translation>请将原稿放在扫描区域，盖好盖板，设置复印参数后点击开始复印。</translation>
+    </message>
+    <message>
+        <source>Copy Settings</source>
+        <translation>复印设置</translation>
+    </message>
+    <message>
+        <source>Copies</source>
+        <translation>份数</translation>
+    </message>
+    <message>
+        <source>CopyColor</source>
+        <translation>复印颜色</translation>
+    </message>
+    <message>
+        <source>Color</source>
+        <translation>彩色</translation>
+    </message>
+    <message>
+        <source>Black</source>
+        <translation>黑白</translation>
+    </message>
+    <message>
+        <source>Copy Quality</source>
+        <translation>复印质量</translation>
+    </message>
+    <message>
+        <source>Standard</source>
+        <translation>标准</translation>
+    </message>
+    <message>
+        <source>Best</source>
+        <translation>最佳</translation>
+    </message>
+    <message>
+        <source>Copy Size</source>
+        <translation>复印尺寸</translation>
+    </message>
+    <message>
+        <source>Start Copy</source>
+        <translation>开始复印</translation>
+    </message>
+</context>
+<context>
+    <name>KasoExitCaliPage</name>
+    <message>
+        <source>Are you sure you want to exit the print head calibration process?</source>
+        <translation>确定要退出打印头校准吗？</translation>
+    </message>
+    <message>
+        <source>The printer cannot be used normally.</source>
+        <translation>打印机将无法正常使用。</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Exit</source>
+        <translation>退出</translation>
     </message>
 </context>
 <context>
     <name>KasoIDCardCopyPage</name>
     <message>
-        <source>ID card copy page</source>
-        <translation>身份证复印页面</translation>
+        <source>IDCardCopy</source>
+        <translation>身份证复印</translation>
     </message>
     <message>
-        <source>Back</source>
-        <translation>返回</translation>
+        <source>Put ID in scan area, cover, set copy params, hit Start Copy.</source>
+        <translation>将身份证放在扫描区域，盖好盖板，设置复印参数后点击开始复印。</translation>
+    </message>
+    <message>
+        <source>Copy Settings</source>
+        <translation>复印设置</translation>
+    </message>
+    <message>
+        <source>Copies</source>
+        <translation>份数</translation>
+    </message>
+    <message>
+        <source>*ID card photocopies must be in black and white.</source>
+        <translation>*身份证复印件只能为黑白。</translation>
+    </message>
+    <message>
+        <source>Next Step</source>
+        <translation>下一步</translation>
+    </message>
+</context>
+<context>
+    <name>KasoIPInfoSetting</name>
+    <message>
+        <source>Network settings (IPv4/IPv6)</source>
+        <translation>网络设置 </translation>
+    </message>
+    <message>
+        <source>Configure</source>
+        <translation>配置方式</translation>
+    </message>
+    <message>
+        <source>DHCP</source>
+        <translation>DHCP</translation>
+    </message>
+    <message>
+        <source>Static</source>
+        <translation>静态</translation>
+    </message>
+    <message>
+        <source>IP Address:</source>
+        <translation>IP地址：</translation>
+    </message>
+    <message>
+        <source>Subnet Mask:</source>
+        <translation>子网掩码：</translation>
+    </message>
+    <message>
+        <source>Gateway:</source>
+        <translation>网关：</translation>
+    </message>
+    <message>
+        <source>DNS 1:</source>
+        <translation>DNS 1：</translation>
+    </message>
+    <message>
+        <source>DNS 2:</source>
+        <translation>DNS 2：</translation>
+    </message>
+    <message>
+        <source>WINS 1:</source>
+        <translation>WINS 1：</translation>
+    </message>
+    <message>
+        <source>WINS 2:</source>
+        <translation>WINS 2：</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Confirm</source>
+        <translation>确认</translation>
+    </message>
+</context>
+<context>
+    <name>KasoMaintenancePage</name>
+    <message>
+        <source>A cleaning task has been issued.</source>
+        <translation>清洗任务已下发。</translation>
+    </message>
+    <message>
+        <source>Failed to issue the cleaning task.</source>
+        <translation>清洗任务下发失败。</translation>
+    </message>
+    <message>
+        <source>Nozzle Calibration</source>
+        <translation>喷头校准</translation>
+    </message>
+    <message>
+        <source>Automatic Calibration: Enhancing Print Quality</source>
+        <translation>自动校准：提升打印质量</translation>
+    </message>
+    <message>
+        <source>General Calibration (For everyday printing)</source>
+        <translation>常规校准（日常打印）</translation>
+    </message>
+    <message>
+        <source>Deep Calibration (Professional Equipment)</source>
+        <translation>深度校准（专业设备）</translation>
+    </message>
+    <message>
+        <source>Calibration</source>
+        <translation>校准</translation>
+    </message>
+    <message>
+        <source>Nozzle Cleaning</source>
+        <translation>喷头清洗</translation>
+    </message>
+    <message>
+        <source>Clean</source>
+        <translation>清洗</translation>
+    </message>
+</context>
+<context>
+    <name>KasoWLANPage</name>
+    <message>
+        <source>Loading</source>
+        <translation>加载中</translation>
+    </message>
+    <message>
+        <source>Get Wifi Network Failed!</source>
+        <translation>获取无线网络失败！</translation>
+    </message>
+    <message>
+        <source>Set Wifi Network Failed!</source>
+        <translation>设置无线网络失败！</translation>
+    </message>
+    <message>
+        <source>Wireless Network</source>
+        <translation>无线网络</translation>
+    </message>
+    <message>
+        <source>Wireless Name: </source>
+        <translation>无线名称：</translation>
+    </message>
+    <message>
+        <source>Not connected to the network</source>
+        <translation>未连接网络</translation>
+    </message>
+    <message>
+        <source>Connect Network</source>
+        <translation>连接网络</translation>
+    </message>
+    <message>
+        <source>Replace Network</source>
+        <translation>更换网络</translation>
+    </message>
+    <message>
+        <source>Network settings (IPv4/IPv6)</source>
+        <translation>网络设置 </translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <translation>编辑</translation>
+    </message>
+</context>
+<context>
+    <name>KasoWiFiSettingWindow</name>
+    <message>
+        <source>GetWifiList_Fail</source>
+        <translation>获取Wi-Fi列表失败。</translation>
+    </message>
+    <message>
+        <source>Wi-Fi</source>
+        <translation>Wi-Fi</translation>
+    </message>
+    <message>
+        <source>Select the detected Wi-Fi or manually add a wireless network.</source>
+        <translation>请选择检测到的Wi-Fi，或手动添加无线网络。</translation>
+    </message>
+    <message>
+        <source>Add Method</source>
+        <translation>添加方式</translation>
+    </message>
+    <message>
+        <source>Select Add</source>
+        <translation>选择添加</translation>
+    </message>
+    <message>
+        <source>Manual Add</source>
+        <translation>手动添加</translation>
+    </message>
+    <message>
+        <source>Network Name</source>
+        <translation>网络名称</translation>
+    </message>
+    <message>
+        <source>Security</source>
+        <translation>安全类型</translation>
+    </message>
+    <message>
+        <source>NO_Securty</source>
+        <translation>无</translation>
+    </message>
+    <message>
+        <source>WEP-64/WEP-128</source>
+        <translation>WEP-64 / WEP-128</translation>
+    </message>
+    <message>
+        <source>WPA-PSK TKIP / WPA-PSK AES</source>
+        <translation>WPA-PSK TKIP / WPA-PSK AES</translation>
+    </message>
+    <message>
+        <source>WPA2-PSK TKIP / WPA2-PSK AES </source>
+        <translation>WPA2-PSK TKIP / WPA2-PSK AES</translation>
+    </message>
+    <message>
+        <source>WPA3</source>
+        <translation>WPA3</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>密码</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Confirm</source>
+        <translation>确认</translation>
     </message>
 </context>
 <context>
@@ -262,6 +1154,65 @@
     <message>
         <source>Quit</source>
         <translation>退出</translation>
+    </message>
+</context>
+<context>
+    <name>MaintenancePage</name>
+    <message>
+        <source>ResStr_This_operation_will_reset_the_toner</source>
+        <translation>此操作会将粉盒余量重置为100%。请确认已更换新的粉盒后再执行。是否继续？</translation>
+    </message>
+    <message>
+        <source>ResStr_This_operation_will_reset_the_drum</source>
+        <translation>此操作会重置硒鼓状态。请确认已更换新的硒鼓后再执行。是否继续？</translation>
+    </message>
+    <message>
+        <source>ResStr_Msg_ScannerColorCalibration</source>
+        <translation>机器将重新启动并校准扫描仪颜色，需要几分钟。期间请勿关闭电源。是否继续？</translation>
+    </message>
+    <message>
+        <source>ResStr_Please_turn_off_the_printer_until_it_cools_to_room_temperature</source>
+        <translation>请关闭打印机，待其冷却至室温后再重新开机。</translation>
+    </message>
+    <message>
+        <source>Operation failed!</source>
+        <translation>操作失败！</translation>
+    </message>
+    <message>
+        <source>Consumables calibration</source>
+        <translation>耗材校准</translation>
+    </message>
+    <message>
+        <source>Reset Toner</source>
+        <translation>重置粉盒</translation>
+    </message>
+    <message>
+        <source>Reset</source>
+        <translation>重置</translation>
+    </message>
+    <message>
+        <source>Reset OPC</source>
+        <translation>重置硒鼓</translation>
+    </message>
+    <message>
+        <source>Printer Maintenance</source>
+        <translation>打印机维护</translation>
+    </message>
+    <message>
+        <source>Fuser Error Clear</source>
+        <translation>定影器错误清除</translation>
+    </message>
+    <message>
+        <source>Clear</source>
+        <translation>清除</translation>
+    </message>
+    <message>
+        <source>Scanner Color Calibration</source>
+        <translation>扫描仪颜色校准</translation>
+    </message>
+    <message>
+        <source>Calibration</source>
+        <translation>校准</translation>
     </message>
 </context>
 <context>
@@ -320,6 +1271,53 @@
     <message>
         <source>Minimize to system tray icon</source>
         <translation>最小化到系统托盘</translation>
+    </message>
+</context>
+<context>
+    <name>PowerSavePage</name>
+    <message>
+        <source>seconds</source>
+        <translation>秒</translation>
+    </message>
+    <message>
+        <source>minutes</source>
+        <translation>分钟</translation>
+    </message>
+    <message>
+        <source>Loading</source>
+        <translation>加载中</translation>
+    </message>
+    <message>
+        <source>Operation failed!</source>
+        <translation>操作失败！</translation>
+    </message>
+    <message>
+        <source>Save_set_success</source>
+        <translation>设置保存成功</translation>
+    </message>
+    <message>
+        <source>Sleep</source>
+        <translation>睡眠</translation>
+    </message>
+    <message>
+        <source>Time to enter sleep mode</source>
+        <translation>进入睡眠模式的时间</translation>
+    </message>
+    <message>
+        <source>Default</source>
+        <translation>默认</translation>
+    </message>
+    <message>
+        <source>Customize</source>
+        <translation>自定义</translation>
+    </message>
+    <message>
+        <source>Minutes</source>
+        <translation>分钟</translation>
+    </message>
+    <message>
+        <source>Apply</source>
+        <translation>应用</translation>
     </message>
 </context>
 <context>
@@ -396,23 +1394,103 @@
 <context>
     <name>SearchDeviceTypeSelectPage</name>
     <message>
-        <source>Choose how to search for your device.</source>
-        <translation>请选择搜索设备的方式。</translation>
-    </message>
-    <message>
         <source>Back</source>
         <translation>返回</translation>
+    </message>
+    <message>
+        <source>Choose how to add a printer</source>
+        <translation>选择添加打印机的方式</translation>
+    </message>
+    <message>
+        <source>Is the printer connected to the network?</source>
+        <translation>打印机是否已连接网络？</translation>
+    </message>
+    <message>
+        <source>Yes. The printer is connected to the network</source>
+        <translation>是。打印机已连接网络</translation>
+    </message>
+    <message>
+        <source>No. The printer has not been connected to the network or wants to reconnect to the network</source>
+        <translation>否。打印机尚未连接网络，或需要重新连接网络</translation>
+    </message>
+    <message>
+        <source>Only use USB to connect the computer and printer</source>
+        <translation>仅使用 USB 连接电脑和打印机</translation>
+    </message>
+    <message>
+        <source>Next</source>
+        <translation>下一步</translation>
     </message>
 </context>
 <context>
     <name>SearchDevicesView</name>
     <message>
-        <source>Search Device</source>
-        <translation>搜索设备</translation>
-    </message>
-    <message>
         <source>Back</source>
         <translation>返回</translation>
+    </message>
+    <message>
+        <source>Installing driver</source>
+        <translation>正在安装驱动</translation>
+    </message>
+    <message>
+        <source>Please wait</source>
+        <translation>请稍候</translation>
+    </message>
+    <message>
+        <source>Added device failed!</source>
+        <translation>添加设备失败！</translation>
+    </message>
+    <message>
+        <source>Searching for printers...</source>
+        <translation>正在搜索打印机...</translation>
+    </message>
+    <message>
+        <source>No printer found</source>
+        <translation>未找到打印机</translation>
+    </message>
+    <message>
+        <source>Found printers</source>
+        <translation>已找到打印机</translation>
+    </message>
+    <message>
+        <source>Together displaying IPv6 spare devices</source>
+        <translation>同时显示 IPv6 备用设备</translation>
+    </message>
+    <message>
+        <source>Currently only searched for IPv6 devices</source>
+        <translation>当前仅搜索到 IPv6 设备</translation>
+    </message>
+    <message>
+        <source>IPv6:</source>
+        <translation>IPv6：</translation>
+    </message>
+    <message>
+        <source>IPv4:</source>
+        <translation>IPv4：</translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation>添加</translation>
+    </message>
+    <message>
+        <source>Check these items to help locate your printer</source>
+        <translation>请检查以下各项以帮助找到打印机</translation>
+    </message>
+    <message>
+        <source>Ensure the printer is powered on and turned on.</source>
+        <translation>确保打印机已通电并开机。</translation>
+    </message>
+    <message>
+        <source>If the printer is already connected to the network, please make sure the computer and the printer are on the same network.</source>
+        <translation>如果打印机已连接网络，请确保电脑和打印机处于同一网络中。</translation>
+    </message>
+    <message>
+        <source>Refresh</source>
+        <translation>刷新</translation>
+    </message>
+    <message>
+        <source>Add device with IP address</source>
+        <translation>通过 IP 地址添加设备</translation>
     </message>
 </context>
 <context>

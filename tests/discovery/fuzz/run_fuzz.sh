@@ -1,5 +1,5 @@
 #!/bin/sh
-# Builds the SNMP reply readers' libFuzzer targets with clang under
+# Builds the SNMP and mDNS reply readers' libFuzzer targets with clang under
 # AddressSanitizer and runs each over its seed corpus for a short while.
 # Usage: run_fuzz.sh <clang++> <source root> <work folder> [runs]
 set -eu
@@ -13,7 +13,8 @@ FLAGS="-std=c++17 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recov
 "$CXX" $FLAGS "$HERE/fuzz_snmpv1.cpp" "$SRC/pelk/discovery/snmpv1.cpp" -o "$WORK/fuzz_snmpv1"
 "$CXX" $FLAGS "$HERE/fuzz_snmpv3_discover.cpp" "$SRC/pelk/discovery/snmpv3_codec.cpp" -lcrypto -o "$WORK/fuzz_snmpv3_discover"
 "$CXX" $FLAGS "$HERE/fuzz_snmpv3_get.cpp" "$SRC/pelk/discovery/snmpv3_codec.cpp" -lcrypto -o "$WORK/fuzz_snmpv3_get"
-for t in snmpv1 snmpv3_discover snmpv3_get; do
+"$CXX" $FLAGS "$HERE/fuzz_mdns_walk.cpp" "$SRC/pelk/discovery/mdns_wire.cpp" -o "$WORK/fuzz_mdns_walk"
+for t in snmpv1 snmpv3_discover snmpv3_get mdns_walk; do
   # A working copy of the seeds, so the source tree is never written.
   rm -rf "$WORK/corpus_$t"
   mkdir -p "$WORK/corpus_$t"

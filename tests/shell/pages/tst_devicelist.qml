@@ -240,12 +240,14 @@ TestCase {
         mouseClick(findChild(detail, "toCalibration"))
         var tips = w.maskRectId.loaderItem
         verify(tips)
+        waitForRendering(tips)
+        mouseClick(findChild(tips, "loadedBox"))
         mouseClick(findChild(tips, "startButton"))
         compare(JSON.parse(testBridge.sentOf("kMsgPrintAligPage")[0].json).aligType, d.alig)
         var target = d.alig !== 0 ? w.transparentMaskId : w.maskRectId
         verify(target.visible)
         verify(target.loaderId.source.toString().indexOf(d.page) > 0)
-        mouseClick(findChild(target.loaderItem, "closeButton"))
+        target.loaderItem.closing()
         verify(!target.visible)
     }
 }

@@ -23,6 +23,16 @@ void AddDeviceDouble::removePrinter(const QString& name, const QString& modelNam
     calls().append(QVariant(QVariantList{QStringLiteral("removePrinter"), name, modelName, type, usbExist}));
 }
 
+void AddDeviceDouble::searchDevice(int netType) {
+    calls().append(QVariant(QVariantList{QStringLiteral("searchDevice"), netType}));
+}
+
+void AddDeviceDouble::quitDeviceSearch() { calls().append(QVariant(QVariantList{QStringLiteral("quitDeviceSearch")})); }
+
+void AddDeviceDouble::getNetDeviceModelName(const QString& ip) {
+    calls().append(QVariant(QVariantList{QStringLiteral("getNetDeviceModelName"), ip}));
+}
+
 TestHost::TestHost(QQmlEngine* engine, QString home, QObject* parent)
     : QObject(parent), m_engine(engine), m_home(std::move(home)) {}
 

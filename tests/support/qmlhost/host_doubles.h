@@ -35,10 +35,18 @@ public:
     Q_INVOKABLE void addPrinter(const QString& name, const QString& modelName, const QString& url, int type);
     Q_INVOKABLE void removePrinter(const QString& name, const QString& modelName, int type, int usbExist);
     Q_INVOKABLE QString checkPrinterName(const QString& printerName) { return printerName; }
+    // Searches and the model query are recorded; a test answers them by
+    // emitting the signals below on the page's instance.
+    Q_INVOKABLE void searchDevice(int netType);
+    Q_INVOKABLE void quitDeviceSearch();
+    Q_INVOKABLE void getNetDeviceModelName(const QString& ip);
     static QVariantList& calls();
 signals:
+    void printerListChanged(const QString& printerlist);
     void printerAdded(bool result, const QString& PrinterNameOrErrorMessage, int type = -1);
     void printerDeleted(bool result, const QString& errorMessage);
+    void modelNameGotten(bool isSupport, const QString& modelName);
+    void usbDeviceListChanged(const QString& printerDeviceInfo);
 };
 
 class TestHost : public QObject {
