@@ -1,0 +1,6 @@
+#include "scansettings.h"
+
+void registerScanSettingsMetaType()
+{
+    qRegisterMetaType<ScanSettings>("ScanSettings");
+}
