@@ -21,6 +21,8 @@ packages=(
   util-linux
   # USB hot-plug monitor: udev arrivals, and umockdev to feed them in tests
   libudev-dev umockdev libumockdev-dev
+  # network settings: reachability of a printer on another subnet
+  iputils-ping
 )
 
 missing=()
