@@ -1,0 +1,300 @@
+// NetConfigs on the real bridge and worker against simulated devices behind a
+// private cupsd: list paging, target changes, the SSID bytes sent back, failed
+// reads, sends before reads, and no password in the log.
+#include <gtest/gtest.h>
+
+#include <cups/cups.h>
+
+#include <QSignalSpy>
+#include <QStringList>
+
+#include <cstring>
+#include <mutex>
+
+#include "bridge/bridgetypes.h"
+#include "bridge/netconfigs.h"
+#include "bridge_support.h"
+#include "temp_home.h"
+
+using namespace bridgetest;
+using devsim::Fault;
+
+namespace {
+
+std::mutex logLock;
+QStringList logLines;
+QtMessageHandler previousHandler = nullptr;
+
+void collect(QtMsgType type, const QMessageLogContext& ctx, const QString& msg)
+{
+    {
+        std::lock_guard<std::mutex> l(logLock);
+        logLines << msg;
+    }
+    if (previousHandler)
+        previousHandler(type, ctx, msg);
+}
+
+std::vector<devsim::Frame> framesOf(devsim::SimulatedDevice* d, int command, int sub)
+{
+    std::vector<devsim::Frame> out;
+    for (const devsim::Frame& f : d->core().frames())
+        if (f.command == command && f.sub == sub)
+            out.push_back(f);
+    return out;
+}
+
+QStringList namesOf(WifiAPs* aps)
+{
+    QStringList out;
+    for (WifiAP* ap : aps->apsList())
+        out << ap->ssid();
+    return out;
+}
+
+class Net : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        previousHandler = qInstallMessageHandler(collect);
+        std::string why;
+        if (!testsupport::CupsdFixture::available(&why)) {
+            skip = why;
+            return;
+        }
+        home = new testsupport::TempHome;
+        cupsd = new testsupport::CupsdFixture;
+        if (!cupsd->start(&why)) {
+            skip = "cupsd did not start: " + why;
+            return;
+        }
+        cupsSetServer(nullptr);
+        farm = new DeviceFarm;
+        a = farm->add("V1.9");
+        b = farm->add("V2.1.3");
+        if (!a || !b) {
+            skip = "no free loopback address for the simulated devices";
+            return;
+        }
+        b->core().setAccessCode("305172");
+        const std::string ppd = writePpd(cupsd->root(), "Zelmar MZ1074DNW");
+        if (!addQueue("wifi_a", "socket://" + a->address(), ppd) ||
+            !addQueue("wifi_b", "socket://" + b->address(), ppd)) {
+            skip = "lpadmin failed: " + cupsd->readErrorLog();
+            return;
+        }
+        BridgeOptions o;
+        o.worker.commandPort = farm->port();
+        o.worker.detectionIntervalMs = 600000;
+        o.worker.sessionSleeper = [](int) {};
+        bridge = new VeKitBridge(o);
+        probe = new Probe(bridge);
+    }
+    static void TearDownTestSuite()
+    {
+        delete probe;
+        delete bridge;
+        delete farm;
+        delete cupsd;
+        delete home;
+        probe = nullptr;
+        bridge = nullptr;
+        qInstallMessageHandler(previousHandler);
+    }
+    void SetUp() override
+    {
+        if (!skip.empty())
+            GTEST_SKIP() << skip;
+        for (size_t i = 0; i < farm->size(); ++i) {
+            farm->at(i)->core().clearFaults();
+            farm->at(i)->core().clearFrames();
+            farm->at(i)->core().setEndlessAccessPoints(false);
+        }
+        net.reset(new NetConfigs(bridge));
+    }
+    void TearDown() override { net.reset(); }
+
+    // Runs the event loop until the spy has `n` signals.
+    static bool waitCount(QSignalSpy& spy, int n)
+    {
+        return probe->waitUntil([&] { return spy.count() >= n; }, 30000);
+    }
+    // A quiet moment after the last result, so a late or extra signal would show.
+    static void settle() { probe->waitUntil([] { return false; }, 300); }
+
+    static std::string skip;
+    static testsupport::TempHome* home;
+    static testsupport::CupsdFixture* cupsd;
+    static DeviceFarm* farm;
+    static devsim::SimulatedDevice* a;
+    static devsim::SimulatedDevice* b;
+    static VeKitBridge* bridge;
+    static Probe* probe;
+    std::unique_ptr<NetConfigs> net;
+};
+
+std::string Net::skip;
+testsupport::TempHome* Net::home = nullptr;
+testsupport::CupsdFixture* Net::cupsd = nullptr;
+DeviceFarm* Net::farm = nullptr;
+devsim::SimulatedDevice* Net::a = nullptr;
+devsim::SimulatedDevice* Net::b = nullptr;
+VeKitBridge* Net::bridge = nullptr;
+Probe* Net::probe = nullptr;
+
+std::vector<devsim::AccessPoint> networks(int n, const std::string& prefix = "net-")
+{
+    std::vector<devsim::AccessPoint> out;
+    for (int i = 0; i < n; ++i)
+        out.push_back({prefix + std::to_string(i), uint8_t(i % 5)});
+    return out;
+}
+
+TEST_F(Net, aScanOfAnySizeIsAnnouncedOnceWholeAndInOrder)
+{
+    for (int n : {0, 9, 10, 25}) {
+        SCOPED_TRACE(n);
+        a->core().setAccessPoints(networks(n));
+        a->core().clearFrames();
+        net->setTargetPrinter(QStringLiteral("wifi_a"));
+        QSignalSpy changed(net.get(), &NetConfigs::apsChanged), done(net.get(), &NetConfigs::readAPsListFinished);
+        net->readAPsList();
+        ASSERT_TRUE(waitCount(done, 1));
+        settle();
+        EXPECT_EQ(changed.count(), 1);
+        EXPECT_EQ(done.count(), 1);
+        EXPECT_EQ(done[0][0].toInt(), 0);
+        QStringList want;
+        for (const auto& ap : networks(n))
+            want << QString::fromStdString(ap.ssid);
+        EXPECT_EQ(namesOf(net->apsModel()), want);
+        const size_t pages = n > 10 ? size_t((n + 8) / 9) : 1;
+        EXPECT_EQ(framesOf(a, 262, 7).size(), pages);
+    }
+}
+
+TEST_F(Net, anEndlessDeviceStopsAfterTheLastAllowedPage)
+{
+    a->core().setAccessPoints(networks(4));
+    a->core().setEndlessAccessPoints(true);
+    net->setTargetPrinter(QStringLiteral("wifi_a"));
+    QSignalSpy changed(net.get(), &NetConfigs::apsChanged), done(net.get(), &NetConfigs::readAPsListFinished);
+    net->readAPsList();
+    ASSERT_TRUE(waitCount(done, 1));
+    settle();
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(framesOf(a, 262, 7).size(), size_t(NetConfigs::kMaxApPages));
+    EXPECT_EQ(net->apsModel()->apsList().size(), 9 * NetConfigs::kMaxApPages);
+}
+
+TEST_F(Net, aTargetChangeMidScanMixesNothing)
+{
+    a->core().setAccessPoints(networks(25, "a-"));
+    b->core().setAccessPoints(networks(3, "b-"));
+    net->setTargetPrinter(QStringLiteral("wifi_a"));
+    QSignalSpy done(net.get(), &NetConfigs::readAPsListFinished);
+    net->readAPsList();
+    net->setTargetPrinter(QStringLiteral("wifi_b"));
+    net->readAPsList();
+    ASSERT_TRUE(waitCount(done, 1));
+    settle();
+    EXPECT_EQ(done.count(), 1);
+    EXPECT_EQ(namesOf(net->apsModel()), (QStringList{"b-0", "b-1", "b-2"}));
+    EXPECT_EQ(framesOf(a, 262, 7).size(), 1u) << "the old scan fetches no further pages";
+}
+
+TEST_F(Net, aListedGb18030NetworkIsJoinedWithTheDevicesBytes)
+{
+    const std::string gb = "\xb2\xe2\xca\xd4\xcd\xf8";
+    a->core().setAccessPoints({{gb, 3}, {"plain", 3}});
+    net->setTargetPrinter(QStringLiteral("wifi_a"));
+    QSignalSpy done(net.get(), &NetConfigs::readAPsListFinished), changed(net.get(), &NetConfigs::wifiChanged);
+    net->readAPsList();
+    ASSERT_TRUE(waitCount(done, 1));
+    ASSERT_EQ(net->apsModel()->apsList().size(), 2);
+    const QString shown = net->apsModel()->apsList()[0]->ssid();
+    EXPECT_EQ(shown, QStringLiteral("测试网"));
+    net->changeWifi(QJsonObject{{"ssid", shown}, {"encrypt", 3}, {"password", "Secr3t-pw"}},
+                    QStringLiteral("settingWIFI"));
+    net->changeWifi(QJsonObject{{"ssid", "typed-网"}, {"encrypt", 3}, {"password", "Secr3t-pw"}});
+    ASSERT_TRUE(waitCount(changed, 2));
+    EXPECT_EQ(changed[0][1].toString(), QStringLiteral("settingWIFI"));
+    const auto frames = framesOf(a, 262, 1);
+    ASSERT_EQ(frames.size(), 2u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(frames[0].data.data()) + 8), gb);
+    EXPECT_EQ(frames[0].data[4], 3);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(frames[1].data.data()) + 8),
+              QStringLiteral("typed-网").toUtf8().toStdString());
+}
+
+TEST_F(Net, failedReadsLeaveTheModelsAndSendsWaitForARead)
+{
+    std::vector<uint8_t> v4(128, 0);
+    v4[0] = 1;
+    v4[1] = 4;
+    const uint8_t ip[4] = {192, 168, 7, 20};
+    std::memcpy(v4.data() + 2, ip, 4);
+    a->core().setValue(262, 32, v4);
+    net->setTargetPrinter(QStringLiteral("wifi_a"));
+
+    // Before any read: nothing is sent.
+    QSignalSpy sent4(net.get(), &NetConfigs::sendConfigsV4Finished), sent6(net.get(), &NetConfigs::sendConfigsV6Finished);
+    net->sendConfigsV4(true);
+    net->sendConfigsV6(true);
+    ASSERT_EQ(sent4.count(), 1);
+    EXPECT_EQ(sent4[0][1].toInt(), -1);
+    EXPECT_EQ(sent6[0][1].toInt(), -1);
+    EXPECT_FALSE(net->wifiConfigsReady());
+
+    QSignalSpy read4(net.get(), &NetConfigs::readConfigsV4Finished);
+    net->readConfigsV4(true, QStringLiteral("settingWIFI"));
+    ASSERT_TRUE(waitCount(read4, 1));
+    EXPECT_EQ(net->wifiV4()->getIPAddress(), QStringLiteral("192.168.7.20"));
+    a->core().setFault(262, 32, Fault::status(2, -1));
+    net->readConfigsV4(true, QStringLiteral("settingWIFI"));
+    ASSERT_TRUE(waitCount(read4, 2));
+    EXPECT_NE(read4[1][1].toInt(), 0);
+    EXPECT_EQ(read4[1][2].toString(), QStringLiteral("settingWIFI"));
+    EXPECT_EQ(net->wifiV4()->getIPAddress(), QStringLiteral("192.168.7.20")) << "a failed read keeps the model";
+
+    net->sendConfigsV4(true);
+    ASSERT_TRUE(waitCount(sent4, 2));
+    EXPECT_EQ(sent4[1][1].toInt(), 0);
+    const auto frames = framesOf(a, 262, 33);
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(std::memcmp(frames[0].data.data() + 2, ip, 4), 0);
+
+    // Another printer: every model is reset, the wired ones too, and sends wait again.
+    net->ethernetV4()->setIPAddress(QStringLiteral("10.1.1.1"));
+    net->setTargetPrinter(QStringLiteral("wifi_b"));
+    EXPECT_EQ(net->wifiV4()->getIPAddress(), QStringLiteral("0.0.0.0"));
+    EXPECT_EQ(net->ethernetV4()->getIPAddress(), QStringLiteral("0.0.0.0"));
+    net->sendConfigsV4(true);
+    EXPECT_EQ(sent4.count(), 3);
+    EXPECT_EQ(sent4[2][1].toInt(), -1);
+    EXPECT_TRUE(framesOf(b, 262, 33).empty());
+}
+
+TEST_F(Net, noPasswordOrKeyPasswordReachesTheLog)
+{
+    net->setTargetPrinter(QStringLiteral("wifi_a"));
+    QSignalSpy changed(net.get(), &NetConfigs::wifiChanged), cer(net.get(), &NetConfigs::setWifiCerFileResult),
+        cerRead(net.get(), &NetConfigs::readWifiCerFileResult);
+    net->changeWifi(QJsonObject{{"ssid", "home"}, {"encrypt", 3}, {"password", "Secr3t-pw"}});
+    net->changeWifi(QJsonObject{{"ssid", "corp"}, {"eap", 0}, {"identity", "alice"}, {"password", "Ent3rprise-pw"}});
+    net->setWifiCer(QJsonObject{{"userKeyFilePath", "/nonexistent/key.pem"}, {"userKeyPassword", "K3y-pw"}});
+    std::vector<uint8_t> cert(256, 0);
+    std::memcpy(cert.data() + 192, "Stor3d-key-pw", 13);
+    a->core().setValue(262, 38, cert);
+    net->readWifiCerFile();
+    ASSERT_TRUE(waitCount(changed, 2));
+    ASSERT_TRUE(waitCount(cer, 1));
+    ASSERT_TRUE(waitCount(cerRead, 1));
+    EXPECT_EQ(cerRead[0][1].toMap().value("clientKeyPwd").toString(), QStringLiteral("Stor3d-key-pw"));
+    std::lock_guard<std::mutex> l(logLock);
+    for (const QString& line : logLines)
+        for (const char* secret : {"Secr3t-pw", "Ent3rprise-pw", "K3y-pw", "Stor3d-key-pw"})
+            EXPECT_FALSE(line.contains(QLatin1String(secret))) << line.toStdString();
+}
+
+}  // namespace
