@@ -158,7 +158,8 @@ int certTransfer(Runner& run, const QVariant& data)
         qDebug() << "Certificate transfer needs a USB connection:" << run.printer->deviceUri;
         return -1;
     }
-    std::unique_ptr<DeviceIO> channel(DeviceManager::new_device(run.printer));
+    std::unique_ptr<DeviceIO> channel(run.ctx.newChannel ? run.ctx.newChannel(run.printer)
+                                                         : DeviceManager::new_device(run.printer));
     if (!channel)
         return -1;
     int iface = 0;

@@ -10,6 +10,7 @@
 #include "device/devicecommands.h"
 #include "device/printer_struct.h"
 
+class DeviceIO;
 class ZShell;
 
 #pragma pack(push, 1)
@@ -40,6 +41,8 @@ struct Context {
     // Opens a device session on the printer; 0 or the session's code.
     std::function<int(Printer_struct*)> openSession;
     QByteArray accessCode;  // 32 bytes, sent behind setters on major-2 devices
+    // A fresh channel for the certificate transfer; null: DeviceManager::new_device.
+    std::function<DeviceIO*(Printer_struct*)> newChannel;
 };
 
 bool handles(int cmd);
