@@ -32,6 +32,13 @@ if runuser -u lp -- test -x "$closed"; then
   exit 1
 fi
 
+# Helper programs that tests start from beside themselves.
+for program in "$@"; do
+  for helper in "$(dirname "$program")"/*_probe; do
+    if [ -x "$helper" ]; then cp "$helper" "$closed/build/tests/"; fi
+  done
+done
+
 failed=0
 for program in "$@"; do
   name=$(basename "$program")

@@ -5,6 +5,8 @@
 
 #include <cups/cups.h>
 
+#include <QCoreApplication>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QStringList>
 
@@ -171,6 +173,28 @@ TEST_F(Net, aScanOfAnySizeIsAnnouncedOnceWholeAndInOrder)
         const size_t pages = n > 10 ? size_t((n + 8) / 9) : 1;
         EXPECT_EQ(framesOf(a, 262, 7).size(), pages);
     }
+}
+
+TEST_F(Net, entriesHeldOverARescanStayValidUntilTheyGoAndThenReadAsGone)
+{
+    a->core().setAccessPoints(networks(12, "old-"));
+    net->setTargetPrinter(QStringLiteral("wifi_a"));
+    QSignalSpy done(net.get(), &NetConfigs::readAPsListFinished);
+    net->readAPsList();
+    ASSERT_TRUE(waitCount(done, 1));
+    // What a page holds: the array QML reads.
+    const QVariantList held = net->apsModel()->property("apsList").toList();
+    ASSERT_EQ(held.size(), 12);
+    QList<QPointer<QObject>> guards;
+    for (const QVariant& v : held)
+        guards << QPointer<QObject>(v.value<QObject*>());
+    a->core().setAccessPoints(networks(3, "new-"));
+    net->readAPsList();
+    ASSERT_TRUE(waitCount(done, 2));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    for (const auto& g : guards)
+        EXPECT_TRUE(g.isNull());
+    EXPECT_EQ(namesOf(net->apsModel()), (QStringList{"new-0", "new-1", "new-2"}));
 }
 
 TEST_F(Net, anEndlessDeviceStopsAfterTheLastAllowedPage)
