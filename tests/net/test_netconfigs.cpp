@@ -299,6 +299,55 @@ TEST_F(Net, failedReadsLeaveTheModelsAndSendsWaitForARead)
     EXPECT_TRUE(framesOf(b, 262, 33).empty());
 }
 
+TEST_F(Net, theWholeWifiReadFillsEveryWifiModelOnceAndAFailedOneNone)
+{
+    a->core().setAccessPoints(networks(3));
+    a->core().setValue(262, 8, {1});
+    std::vector<uint8_t> wifi(180, 0);
+    wifi[0] = 1;
+    std::memcpy(wifi.data() + 8, "office", 6);
+    a->core().setValue(262, 0, wifi);
+    std::vector<uint8_t> soft(180, 0);
+    soft[0] = 1;
+    std::memcpy(soft.data() + 8, "printer-hotspot", 15);
+    a->core().setValue(262, 16, soft);
+    net->setTargetPrinter(QStringLiteral("wifi_a"));
+    QSignalSpy all(net.get(), &NetConfigs::configsChanged), done(net.get(), &NetConfigs::readConfigsFinished),
+        apsSpy(net.get(), &NetConfigs::apsChanged), v4(net.get(), &NetConfigs::configsV4Changed);
+    net->readWifiConfigs();
+    ASSERT_TRUE(waitCount(done, 1));
+    EXPECT_EQ(done[0][1].toInt(), 0);
+    EXPECT_EQ(all.count(), 1);
+    EXPECT_EQ(apsSpy.count(), 1);
+    EXPECT_EQ(v4.count(), 1);
+    EXPECT_EQ(net->wifiInfoModel()->ssid(), QStringLiteral("office"));
+    EXPECT_EQ(net->softAPModel()->ssid(), QStringLiteral("printer-hotspot"));
+    EXPECT_EQ(namesOf(net->apsModel()).size(), 3);
+    EXPECT_TRUE(net->wifiConfigsReady());
+
+    // One failed read: no model changes, the first failure is the result.
+    a->core().setFault(262, 16, Fault::status(2, -1));
+    net->readWifiConfigs();
+    ASSERT_TRUE(waitCount(done, 2));
+    EXPECT_NE(done[1][1].toInt(), 0);
+    EXPECT_EQ(all.count(), 1);
+    EXPECT_EQ(net->softAPModel()->ssid(), QStringLiteral("printer-hotspot"));
+}
+
+TEST_F(Net, theRadiusServerResultReachesThePages)
+{
+    a->core().setAdminAccessCode("305172");
+    net->setTargetPrinter(QStringLiteral("wifi_a"));
+    QSignalSpy r(net.get(), &NetConfigs::setWifiServerResult);
+    net->setWifiServer(QJsonObject{{"serverId", "radius.example"}, {"serverDns", QString(200, QLatin1Char('d'))}});
+    ASSERT_TRUE(waitCount(r, 1));
+    EXPECT_EQ(r[0][0].toInt(), 0);
+    const auto frames = framesOf(a, 262, 37);
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_STREQ(reinterpret_cast<const char*>(frames[0].data.data()), "radius.example");
+    EXPECT_EQ(frames[0].data[255], 'd') << "a long text fills its field";
+}
+
 TEST_F(Net, noPasswordOrKeyPasswordReachesTheLog)
 {
     net->setTargetPrinter(QStringLiteral("wifi_a"));
