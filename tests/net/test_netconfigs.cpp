@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <cstring>
+#include <functional>
 #include <mutex>
 
 #include "bridge/bridgetypes.h"
@@ -346,6 +347,76 @@ TEST_F(Net, theRadiusServerResultReachesThePages)
     ASSERT_EQ(frames.size(), 1u);
     EXPECT_STREQ(reinterpret_cast<const char*>(frames[0].data.data()), "radius.example");
     EXPECT_EQ(frames[0].data[255], 'd') << "a long text fills its field";
+}
+
+struct SlotCase {
+    const char* name;
+    std::function<void(NetConfigs*)> call;
+    int command, sub;
+    int size1, size2;       // data bytes on the wire on major 1 and major 2 (a read sends none)
+    int fillerFrom;         // on major 1 bytes from here on are the frame's 0xFE filler; -1 none
+    int codeAt;             // on major 2 the code stands here; -1 none
+    const char* code;
+};
+
+TEST_F(Net, everySlotSendsItsFrame)
+{
+    a->core().setAdminAccessCode("305172");
+    b->core().setAdminAccessCode("305172");
+    const SlotCase cases[] = {
+        {"readWifiInfo", [](NetConfigs* n) { n->readWifiInfo(); }, 262, 0, 0, 0, -1, -1, ""},
+        {"readConfigsV4 wifi", [](NetConfigs* n) { n->readConfigsV4(true); }, 262, 32, 0, 0, -1, -1, ""},
+        {"readConfigsV4 wired", [](NetConfigs* n) { n->readConfigsV4(false); }, 261, 0, 0, 0, -1, -1, ""},
+        {"readConfigsV6 wifi", [](NetConfigs* n) { n->readConfigsV6(true); }, 262, 34, 0, 0, -1, -1, ""},
+        {"readConfigsV6 wired", [](NetConfigs* n) { n->readConfigsV6(false); }, 261, 2, 0, 0, -1, -1, ""},
+        {"readSoftAP", [](NetConfigs* n) { n->readSoftAP(); }, 262, 16, 0, 0, -1, -1, ""},
+        {"readWifiConfigStatus", [](NetConfigs* n) { n->readWifiConfigStatus(); }, 262, 9, 0, 0, -1, -1, ""},
+        {"readWifiAdvanced", [](NetConfigs* n) { n->readWifiAdvanced(); }, 262, 10, 0, 0, -1, -1, ""},
+        {"readWifiCerFile", [](NetConfigs* n) { n->readWifiCerFile(); }, 262, 38, 0, 0, -1, -1, ""},
+        {"readWifiRadiusServer", [](NetConfigs* n) { n->readWifiRadiusServer(); }, 262, 36, 0, 0, -1, -1, ""},
+        {"changeWifi", [](NetConfigs* n) { n->changeWifi(QJsonObject{{"ssid", "x"}, {"password", "12345678"}, {"encrypt", 3}}); },
+         262, 1, 180, 212, -1, 180, "305172"},
+        {"changeWifi eap", [](NetConfigs* n) { n->changeWifi(QJsonObject{{"ssid", "x"}, {"eap", 0}}); }, 262, 11, 264, 264,
+         -1, 232, "305172"},
+        {"setWifiServer", [](NetConfigs* n) { n->setWifiServer(QJsonObject{{"serverId", "r"}}); }, 262, 37, 288, 288, -1,
+         256, "305172"},
+        {"sendConfigsV4 wifi", [](NetConfigs* n) { n->sendConfigsV4(true); }, 262, 33, 128, 160, 19, 128, "305172"},
+        {"sendConfigsV4 wired", [](NetConfigs* n) { n->sendConfigsV4(false); }, 261, 1, 128, 160, 19, 128, "305172"},
+        {"sendConfigsV6 wifi", [](NetConfigs* n) { n->sendConfigsV6(true); }, 262, 35, 360, 392, -1, 360, "305172"},
+        {"sendConfigsV6 wired", [](NetConfigs* n) { n->sendConfigsV6(false); }, 261, 3, 360, 392, -1, 360, "305172"},
+    };
+    for (auto* dev : {a, b}) {
+        const bool major2 = dev == b;
+        net->setTargetPrinter(QLatin1String(major2 ? "wifi_b" : "wifi_a"));
+        // The sends need their settings read from this printer first.
+        QSignalSpy r4(net.get(), &NetConfigs::readConfigsV4Finished), r6(net.get(), &NetConfigs::readConfigsV6Finished);
+        for (bool wifi : {true, false}) {
+            net->readConfigsV4(wifi);
+            net->readConfigsV6(wifi);
+        }
+        ASSERT_TRUE(waitCount(r4, 2));
+        ASSERT_TRUE(waitCount(r6, 2));
+        for (const SlotCase& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (major2 ? " major 2" : " major 1"));
+            dev->core().clearFrames();
+            c.call(net.get());
+            ASSERT_TRUE(probe->waitUntil([&] { return !framesOf(dev, c.command, c.sub).empty(); }, 15000));
+            const auto f = framesOf(dev, c.command, c.sub)[0];
+            EXPECT_TRUE(f.problem.empty()) << f.problem;
+            ASSERT_EQ(int(f.data.size()), major2 ? c.size2 : c.size1);
+            if (!major2 && c.fillerFrom >= 0) {
+                for (size_t i = size_t(c.fillerFrom); i < f.data.size(); ++i) {
+                    ASSERT_EQ(f.data[i], 0xFE) << i;
+                }
+            }
+            const bool codeHere = c.codeAt >= 0 && (major2 || c.size1 > c.codeAt);
+            if (codeHere) {
+                EXPECT_STREQ(reinterpret_cast<const char*>(f.data.data()) + c.codeAt, c.code);
+            }
+        }
+        // Let the replies of the last sends arrive before the next printer.
+        settle();
+    }
 }
 
 TEST_F(Net, noPasswordOrKeyPasswordReachesTheLog)
