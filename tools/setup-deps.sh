@@ -23,6 +23,14 @@ packages=(
   libudev-dev umockdev libumockdev-dev
   # network settings: reachability of a printer on another subnet
   iputils-ping
+  # scanner driver: imaging, property lists, notifications over the session bus, test peers
+  libtiff-dev libpng-dev libplist-dev libdbus-1-dev dbus libjpeg-turbo-progs libtiff-tools
+  # uninstaller: administrator rights, and the polkit peer of its tests
+  pkexec polkitd
+  # QML shell: Chinese text drawn by an installed font, a system tray under Xvfb
+  fonts-wqy-microhei trayer
+  # QML shell: tray test drives the window and reads the tray's windows
+  xdotool x11-utils
 )
 
 missing=()

@@ -1,11 +1,13 @@
 #include "appsettingsmanager.h"
 
+
 #include "logtofile.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
+#include <QHostAddress>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QReadLocker>
@@ -130,10 +132,66 @@ QByteArray AppSettingsManager::snmpStorageKey() {
     return QCryptographicHash::hash(storageKeyText().toUtf8(), QCryptographicHash::Sha256);
 }
 
+QString AppSettingsManager::canonicalAddress(const QString& text) {
+    QString rest = text.trimmed();
+    const int scheme = rest.indexOf(QLatin1String("://"));
+    if (scheme >= 0) rest = rest.mid(scheme + 3);
+    QString host;
+    if (rest.startsWith(QLatin1Char('['))) {
+        const int close = rest.indexOf(QLatin1Char(']'));
+        if (close < 0) return QString();
+        host = rest.mid(1, close - 1);
+    } else if (rest.count(QLatin1Char(':')) > 1) {
+        // a bare IPv6 literal: everything up to a path or query
+        host = rest.section(QLatin1Char('/'), 0, 0).section(QLatin1Char('?'), 0, 0);
+    } else {
+        int end = rest.size();
+        for (QChar c : {QLatin1Char(':'), QLatin1Char('/'), QLatin1Char('?')}) {
+            const int i = rest.indexOf(c);
+            if (i >= 0 && i < end) end = i;
+        }
+        host = rest.left(end);
+    }
+    host.replace(QStringLiteral("%25"), QStringLiteral("%"));
+    if (host.isEmpty()) return QString();
+
+    // IPv4 in strict decimal: four parts of 1 to 3 digits, each at most 255; leading
+    // zeros are decimal, never octal.
+    const QStringList parts = host.split(QLatin1Char('.'));
+    bool allDigits = !host.contains(QLatin1Char(':'));
+    for (const QString& p : parts)
+        for (QChar c : p)
+            if (!c.isDigit()) allDigits = false;
+    if (allDigits) {
+        if (parts.size() != 4) return QString();
+        QStringList out;
+        for (const QString& p : parts) {
+            if (p.isEmpty() || p.size() > 3) return QString();
+            const int v = p.toInt();
+            if (v > 255) return QString();
+            out << QString::number(v);
+        }
+        return out.join(QLatin1Char('.'));
+    }
+    if (!host.contains(QLatin1Char(':'))) return QString();
+    const QHostAddress addr(host);
+    if (addr.protocol() != QAbstractSocket::IPv6Protocol) return QString();
+    return addr.toString().toLower();
+}
+
+QString AppSettingsManager::snmpKeyFor(const QString& deviceUriOrAddress, const QString& connectTo) {
+    if (deviceUriOrAddress.startsWith(QLatin1String("usb:"))) return QString();
+    const QString own = canonicalAddress(deviceUriOrAddress);
+    if (!own.isEmpty()) return own;
+    return canonicalAddress(connectTo);
+}
+
 QString AppSettingsManager::normalizeSnmpKey(const QString& ip) {
-    QString key = ip;
-    key.replace(QStringLiteral("%25"), QStringLiteral("%"));
-    return key;
+    const QString key = snmpKeyFor(ip);
+    if (!key.isEmpty()) return key;
+    QString plain = ip;
+    plain.replace(QStringLiteral("%25"), QStringLiteral("%"));
+    return plain;
 }
 
 void AppSettingsManager::ensurePrivateSettingsFile() {

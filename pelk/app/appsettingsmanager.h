@@ -51,8 +51,18 @@ public:
     static QString encryptSnmpString(const QString& plain);
     static QString decryptSnmpString(const QString& stored);
 
-    // "%25" → "%", so an escaped IPv6 zone and the plain form give one key.
+    // The one key of a printer's SNMP settings (snmpKeyFor); text that gives no key
+    // stays as it is, with "%25" read as "%".
     static QString normalizeSnmpKey(const QString& ip);
+    // The key of a queue: the address literal in its device URI (or the text itself)
+    // in canonical form (IPv4 in strict decimal, IPv6 compressed in lower case with its
+    // zone); without one, the canonical form of the resolved connectTo; else "".
+    static QString snmpKeyFor(const QString& deviceUriOrAddress, const QString& connectTo = QString());
+    // The canonical text of an address literal, or "" when the text holds none.
+    static QString canonicalAddress(const QString& text);
+    Q_INVOKABLE QString snmpKey(const QString& deviceUri, const QString& connectTo = QString()) {
+        return snmpKeyFor(deviceUri, connectTo);
+    }
 
     // The local key text behind the cipher key; its default comes from the build
     // (PELK_SNMP_STORAGE_KEY_TEXT). Values stored under one text read back only with it.

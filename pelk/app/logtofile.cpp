@@ -99,7 +99,13 @@ QString LogToFile::formatLine(QtMsgType type, const QString& timeStamp, const QS
 
 void LogToFile::outputMessage(QtMsgType type, const QMessageLogContext& context, const QString& msg) {
     if (msg.isEmpty()) return;
-    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz:"));
+    // Figures, not QDateTime::toString(): that goes through the shared system locale,
+    // whose first use from several threads at once can hand out an empty text.
+    const QDateTime now = QDateTime::currentDateTime();
+    const QDate d = now.date();
+    const QTime t = now.time();
+    const QString stamp = QString::asprintf("%04d-%02d-%02d %02d:%02d:%02d.%03d:", d.year(), d.month(), d.day(),
+                                            t.hour(), t.minute(), t.second(), t.msec());
     const QString line = formatLine(type, stamp, msg);
 
     QString copy = line;

@@ -30,15 +30,19 @@
 namespace {
 
 // PELK_GRAB_WINDOW=<file.png>: save the main window once it has drawn, then quit
-// (how the tests see the window under a real X server).
+// (how the tests see the window under a real X server). With PELK_GRAB_WAIT_STATUS
+// set, the grab waits for a frame drawn after the window's "grabReady" turned true
+// (every listed printer has reported its first status).
 void grabWindowWhenShown(QQmlApplicationEngine& engine, const QString& pngPath) {
     if (engine.rootObjects().isEmpty()) return;
     auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
     if (!window) return;
+    const bool waitForStatus = !qgetenv("PELK_GRAB_WAIT_STATUS").isEmpty();
     // frameSwapped may come from the render thread, queued more than once.
     auto done = std::make_shared<bool>(false);
-    QObject::connect(window, &QQuickWindow::frameSwapped, window, [window, pngPath, done] {
+    QObject::connect(window, &QQuickWindow::frameSwapped, window, [window, pngPath, done, waitForStatus] {
         if (*done) return;
+        if (waitForStatus && !window->property("grabReady").toBool()) return;
         *done = true;
         QTimer::singleShot(0, window, [window, pngPath] {
             const bool ok = window->grabWindow().save(pngPath, "PNG");
@@ -114,6 +118,10 @@ int main(int argc, char* argv[]) {
     QCoreApplication::installTranslator(&translator);
     tqlog("Success load translation file:%s", qUtf8Printable(translator.language()));
 
+    // The image editor of step 19, declared ahead of the engine so that it outlives the
+    // engine and its QML, and goes (finishing a save under way) when main returns.
+    std::unique_ptr<ImageProcess> imgProcess;
+
     // 13-15. QML engine and the main address.
     QQmlApplicationEngine engine;
     const QUrl mainUrl(QStringLiteral("qrc:/qmlui/MainWindow.qml"));
@@ -144,9 +152,9 @@ int main(int argc, char* argv[]) {
     wireAddDeviceHooks(bridge);
 
     // 19. Image editor (lives until the process ends) and its provider (the engine owns it).
-    auto* imgProcess = new ImageProcess;
-    engine.rootContext()->setContextProperty(QStringLiteral("ImgProcess"), imgProcess);
-    engine.addImageProvider(QStringLiteral("EditImage"), imgProcess->imageProvider());
+    imgProcess = std::make_unique<ImageProcess>();
+    engine.rootContext()->setContextProperty(QStringLiteral("ImgProcess"), imgProcess.get());
+    engine.addImageProvider(QStringLiteral("EditImage"), imgProcess->handOverImageProvider());
 
     // 20-21. USB hot-plug monitor: the main window starts its thread. Quit ends
     // the monitor first, then the bridge (a download and a scan cancelled, the

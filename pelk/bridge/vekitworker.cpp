@@ -94,9 +94,10 @@ VeKitWorker::~VeKitWorker()
 {
     detectionTimer.stop();
     destroyWatcher();
-    delete devices;
+    // The engine and the session work on the channel factory: they go first.
     delete scanner;
     delete shell;
+    delete devices;
 }
 
 void VeKitWorker::requestDetection()

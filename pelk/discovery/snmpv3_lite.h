@@ -12,7 +12,8 @@
 
 class QUdpSocket;
 
-enum SnmpV3SecurityLevel { SNMPV3_NOAUTH_NOPRIV = 0, SNMPV3_AUTH_NOPRIV = 1, SNMPV3_AUTH_PRIV = 3 };
+// Fixed to int: a stored setting outside the three levels still reaches work(), which refuses it.
+enum SnmpV3SecurityLevel : int { SNMPV3_NOAUTH_NOPRIV = 0, SNMPV3_AUTH_NOPRIV = 1, SNMPV3_AUTH_PRIV = 3 };
 enum SnmpV3AuthProtocol { SNMPV3_AUTH_SHA1 = 0, SNMPV3_AUTH_SHA256 = 2 };
 enum SnmpV3PrivProtocol { SNMPV3_PRIV_AES128 = 0 };
 

@@ -138,7 +138,14 @@ ImageProcess::ImageProcess(QObject* parent) : QObject(parent), mProvider(new Ima
 ImageProcess::~ImageProcess()
 {
     if (mSaving) mSaveWatcher->waitForFinished();
-    // Once registered, the engine owns the provider; it is never deleted here.
+    // Once registered, the engine owns the provider; one never registered is ours.
+    if (!mProviderHandedOver) delete mProvider;
+}
+
+ImageProvider* ImageProcess::handOverImageProvider()
+{
+    mProviderHandedOver = true;
+    return mProvider;
 }
 
 void ImageProcess::loadImage(QString file)

@@ -58,8 +58,10 @@ public:
     explicit ImageProcess(QObject* parent = nullptr);
     ~ImageProcess() override;
 
-    // The provider to register as "EditImage"; the engine owns it afterwards.
+    // The editor's preview provider; the editor owns it until it is handed over.
     ImageProvider* imageProvider() const { return mProvider; }
+    // The provider to register as "EditImage": the engine owns it from then on.
+    ImageProvider* handOverImageProvider();
 
     Q_INVOKABLE void loadImage(QString file);
     Q_INVOKABLE int imageWidth() const;
@@ -107,4 +109,5 @@ private:
     QFutureWatcher<bool>* mSaveWatcher = nullptr;
     bool mSaving = false;
     ImageProvider* mProvider = nullptr;
+    bool mProviderHandedOver = false;
 };

@@ -162,9 +162,9 @@ int ScannerApp::scan(Printer_struct* printer, ScanSettings* request, PageEndCall
     }
     request->printer = printer;
     int result;
-    if (early) {
-        // Cancelled before it started: nothing goes to the device.
-        result = STATUS_Cancel;
+    if (early || !printer) {
+        // Cancelled before it started, or no printer: nothing goes to a device.
+        result = early ? STATUS_Cancel : STATUS_Error_App;
         if (request->source == 0 && pageEnd) pageEnd(request, result);
     } else if (isInkjetPrinter(&m_printer)) {
         result = scanFromInkjetMFP(printer, request, pageEnd);

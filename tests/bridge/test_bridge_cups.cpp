@@ -11,7 +11,9 @@
 
 #include <memory>
 
+#include "bridge/qmlregistration.h"
 #include "bridge_support.h"
+#include "discovery/adddevice.h"
 #include "temp_home.h"
 
 using namespace bridgetest;
@@ -175,6 +177,28 @@ TEST_F(Watchers, detectionsThatPileUpBehindALongCommandRunOnce)
     EXPECT_TRUE(probe->waitUntil([&] { return accessLogListings(*cupsd) > before; }, 5000));
     const int after = accessLogListings(*cupsd);
     EXPECT_LE(after - before, 2) << "the waiting detection, and at most the one of a tick just after";
+}
+
+TEST_F(Watchers, addDevicesHooksRebuildTheWatchedPrintersAndKnowTheTakenNames)
+{
+    ASSERT_TRUE(addQueue("alpha", "socket://127.0.21.201", ppd));
+    ASSERT_TRUE(addQueue("beta", "socket://127.0.21.202", ppd));
+    makeBridge();
+    wireAddDeviceHooks(bridge.get());
+    AddDevice add;
+    EXPECT_NE(add.checkPrinterName(QStringLiteral("alpha")), QStringLiteral("alpha")) << "a CUPS queue's name";
+    EXPECT_EQ(add.checkPrinterName(QStringLiteral("gamma")), QStringLiteral("gamma"));
+    // Removing a queue through AddDevice rebuilds the watched printers: a new list without it.
+    const int lists = probe->count(QStringLiteral("kMsgPrinterList"));
+    bool deleted = false;
+    QObject::connect(&add, &AddDevice::printerDeleted, [&](bool ok, const QString&) { deleted = ok; });
+    add.removePrinter(QStringLiteral("alpha"), QStringLiteral("Zelmar MZ1004DN"), 1, 0);
+    ASSERT_TRUE(probe->waitUntil([&] { return deleted; }));
+    ASSERT_TRUE(probe->waitUntil([&] { return probe->count(QStringLiteral("kMsgPrinterList")) > lists; }));
+    EXPECT_EQ(lastList().size(), 1);
+    EXPECT_EQ(watchers(), 1);
+    AddDevice::setQueuesChangedHook({});
+    AddDevice::setKnownPrinterNamesProvider({});
 }
 
 }  // namespace

@@ -263,3 +263,14 @@ TEST(ModelMask, DadfLookupByIdsIgnoresTheOid) {
     };
     for (const Case& c : cases) EXPECT_EQ(isDADFPrinter(c.vid, c.pid, c.oid), c.expected) << c.vid << "/" << c.pid;
 }
+
+// The Kaso inkjet models resolve to exactly the names the pages compare.
+TEST(ModelTable, KasoModelsResolveToTheirPageNames) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Zelmar KC61W", "Zelmar KC61"}, {"Zelmar KC61W Printer", "Zelmar KC61"},
+        {"Zelmar KC62DW", "Zelmar KC62"}, {"Zelmar KS61W", "Zelmar KS61"},
+        {"Zelmar R5", "Zelmar R5"}, {"Zelmar R5 ADN", "Zelmar R5"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(deviceNameFromSupportList(QString::fromUtf8(c.first)), QString::fromUtf8(c.second)) << c.first;
+}

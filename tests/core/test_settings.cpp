@@ -265,3 +265,35 @@ TEST_F(SnmpStore, AnotherKeyTextCannotReadTheStore) {
     AppSettingsManager::setStorageKeyText(QStringLiteral("a different key text for this build"));
     EXPECT_NE(AppSettingsManager::decryptSnmpString(stored), QStringLiteral("a community of some length"));
 }
+
+// One key per printer, whichever text names it: the page's device URI, the
+// client's resolved address or the store's own text.
+struct SnmpKeyCase {
+    const char* uri;
+    const char* connectTo;
+    const char* key;
+};
+
+TEST(SnmpKey, AQueueHasOneCanonicalKey) {
+    const SnmpKeyCase cases[] = {
+        {"socket://192.168.001.005:9100/x?waiteof=false", "", "192.168.1.5"},
+        {"socket://010.0.0.8", "", "10.0.0.8"},
+        {"[FE80::1%25eth0]:9100", "", "fe80::1%eth0"},
+        {"socket://[FE80:0:0:0::1%25eth0]:9100/", "", "fe80::1%eth0"},
+        {"socket://localhost:9100", "127.0.0.1", "127.0.0.1"},
+        {"dnssd://Printer._pdl-datastream._tcp.local/", "192.168.1.20", "192.168.1.20"},
+        {"dnssd://Printer._pdl-datastream._tcp.local/", "", ""},
+        {"usb://Zelmar/MZ1004DN?serial=ABC", "192.168.1.5", ""},
+        {"socket://256.1.1.1", "", ""},
+        {"192.168.1.5", "", "192.168.1.5"},
+    };
+    for (const SnmpKeyCase& c : cases) {
+        EXPECT_EQ(AppSettingsManager::snmpKeyFor(QString::fromUtf8(c.uri), QString::fromUtf8(c.connectTo)),
+                  QString::fromUtf8(c.key))
+            << c.uri << " / " << c.connectTo;
+    }
+    // The store's own key of a page's text and of the client's address is the same.
+    EXPECT_EQ(AppSettingsManager::normalizeSnmpKey(QStringLiteral("socket://192.168.001.005:9100")),
+              AppSettingsManager::normalizeSnmpKey(QStringLiteral("192.168.1.5")));
+    EXPECT_EQ(AppSettingsManager::normalizeSnmpKey(QStringLiteral("fe80::1%25eth0")), QStringLiteral("fe80::1%eth0"));
+}

@@ -40,8 +40,8 @@ TEST(StartupTranslation, BothCataloguesTranslateTheWindowTitle) {
     QTranslator zh, en;
     ASSERT_TRUE(loadUiTranslation(&zh, {"zh-CN"}));
     ASSERT_TRUE(loadUiTranslation(&en, {"en-US"}));
-    EXPECT_EQ(en.translate("MainWindow", "Zelmar Print"), QStringLiteral("Zelmar Print"));
-    const QString title = zh.translate("MainWindow", "Zelmar Print");
+    EXPECT_EQ(en.translate("ZConfig", "Zelmar Print"), QStringLiteral("Zelmar Print"));
+    const QString title = zh.translate("ZConfig", "Zelmar Print");
     EXPECT_FALSE(title.isEmpty());
     EXPECT_NE(title, QStringLiteral("Zelmar Print"));
 }

@@ -14,6 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QHostAddress>
+#include <QUdpSocket>
+
 #include <fcntl.h>
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -343,6 +346,13 @@ TEST_F(SnmpClient, NoSocketToBeHadEndsTheV1ReadAtOnce) {
     int r = -2;
     inClient([&] {
         safeAllInterfaces();  // read while descriptors are still to be had
+        {
+            // UndefinedBehaviorSanitizer checks the type behind a socket call once and
+            // needs descriptors of its own for that: let it check here, while they last.
+            QUdpSocket warm;
+            warm.bind(QHostAddress(QHostAddress::LocalHost), 0);
+            (void)warm.error();
+        }
         rlimit old{};
         ::getrlimit(RLIMIT_NOFILE, &old);
         rlimit low = old;

@@ -14,11 +14,16 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+#include <csignal>
+#include <fstream>
 #include <functional>
 #include <cstring>
 #include <map>
@@ -202,6 +207,62 @@ TEST_F(SnmpV3Engine, SettingsThatAllowNoRequestFailWithCodeEight) {
         // Discovery ran for all but the missing OID list.
         EXPECT_EQ(e.engineId().isEmpty(), c.oids.isEmpty()) << c.what;
     }
+}
+
+// A test program that dies (a sanitizer stops it, say) runs no destructor, so its agent
+// is never stopped. The agent must still end and must not hold the program's output
+// open: ctest reads that output to its end and would wait until its own time-out.
+TEST(SnmpdAgentLifetime, AnAgentEndsWithTheProgramThatDiesAndHoldsNoOutputOpen) {
+    std::string why;
+    if (!SnmpdAgent::available(&why)) GTEST_SKIP() << why;
+    int out[2];
+    ASSERT_EQ(::pipe2(out, O_CLOEXEC), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::dup2(out[1], 1);
+        ::dup2(out[1], 2);
+        SnmpdAgent agent;
+        std::string error;
+        const pid_t pid = agent.startOnLoopback(&error) ? agent.pid() : -1;
+        if (::write(1, &pid, sizeof pid) != ssize_t(sizeof pid)) _exit(2);
+        _exit(3);  // no destructor runs
+    }
+    ::close(out[1]);
+    pid_t agentPid = -1;
+    bool ended = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    std::string bytes;
+    while (std::chrono::steady_clock::now() < deadline) {
+        pollfd p{out[0], POLLIN, 0};
+        if (::poll(&p, 1, 100) <= 0) continue;
+        char buf[256];
+        const ssize_t n = ::read(out[0], buf, sizeof buf);
+        if (n <= 0) {
+            ended = true;
+            break;
+        }
+        bytes.append(buf, size_t(n));
+    }
+    ::close(out[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (bytes.size() >= sizeof agentPid) std::memcpy(&agentPid, bytes.data(), sizeof agentPid);
+    ASSERT_GT(agentPid, 0) << "the agent did not start";
+    EXPECT_TRUE(ended) << "the agent kept the dead program's output open";
+    // Gone, or dead and waiting for whoever adopted it to reap it.
+    auto dead = [agentPid] {
+        std::ifstream stat("/proc/" + std::to_string(agentPid) + "/stat");
+        std::string pid, name, state;
+        return !(stat >> pid >> name >> state) || state == "Z";
+    };
+    bool gone = false;
+    for (int i = 0; i < 200 && !gone; ++i) {
+        gone = dead();
+        if (!gone) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_TRUE(gone) << "the agent outlived the program that started it";
+    if (!gone) ::kill(agentPid, SIGKILL);
 }
 
 TEST(SnmpV3EngineSettings, SettersNormaliseAndIgnoreValuesOutOfRange) {

@@ -3,7 +3,9 @@
 # inside a folder only its owner may enter (as a clone in a `mktemp -d` folder
 # or in root's home is), with TMPDIR in there too. cupsd runs its children as
 # lp, so this shows that the fixture hands them nothing from such a folder.
-#   run-in-closed-folder.sh SOURCE_DIR BIN_DIR PROGRAM...
+#   run-in-closed-folder.sh SOURCE_DIR BIN_DIR [--env=NAME=VALUE ...] PROGRAM...
+# Each --env applies to the program that follows it; a --helper program (one that
+# a test starts from the tests folder) is copied there beside it.
 # Exits 77 (skipped) where the private cupsd cannot run; a skipped test inside
 # a program counts as a failure here.
 set -euo pipefail
@@ -32,21 +34,21 @@ if runuser -u lp -- test -x "$closed"; then
   exit 1
 fi
 
-# Helper programs that tests start from beside themselves.
-for program in "$@"; do
-  for helper in "$(dirname "$program")"/*_probe; do
-    if [ -x "$helper" ]; then cp "$helper" "$closed/build/tests/"; fi
-  done
-done
-
 failed=0
+env_next=()
 for program in "$@"; do
+  case $program in
+    --env=*) env_next+=("${program#--env=}"); continue ;;
+    --helper=*) cp "${program#--helper=}" "$closed/build/tests/"; continue ;;
+  esac
+  env_args=("${env_next[@]}")
+  env_next=()
   name=$(basename "$program")
   cp "$program" "$closed/build/tests/$name"
   log=$closed/$name.log
   if (cd "$closed/build/tests" &&
       PELK_TEST_SOURCE_DIR=$closed/src PELK_TEST_BIN_DIR=$closed/build/bin TMPDIR=$closed/tmp \
-        timeout --kill-after=10 300 "./$name") >"$log" 2>&1; then
+        env "${env_args[@]}" timeout --kill-after=10 300 "./$name") >"$log" 2>&1; then
     if grep -q '^\[  SKIPPED \]' "$log"; then
       echo "$name: tests were skipped"
       cat "$log"

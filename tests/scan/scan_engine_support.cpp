@@ -52,7 +52,7 @@ void pageEndCallback(ScanSettings* request, int result)
 {
     auto* r = static_cast<Recorder*>(request->owner);
     std::lock_guard<std::mutex> lk(r->lock);
-    r->events.push_back({Event::PageEnd, result, request->resultFilePath, request->backSide != 0});
+    r->events.push_back({Event::PageEnd, result, request->resultFilePath, request->backSide != 0, request->bytesReceived});
     request->bytesReceived = 0;
 }
 

@@ -19,6 +19,7 @@ struct Event {
     int value;
     QString path;
     bool back;
+    int64_t bytes = 0;  // page ends: the request's bytes received
 };
 
 // Stands in for the worker: the callbacks find it through the request's owner.

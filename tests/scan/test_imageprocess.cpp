@@ -137,7 +137,6 @@ TEST(ImageEditorLoad, ProviderHandsOutThePreviewWhateverIsAsked)
     const QImage got = ed.imageProvider()->requestImage("anything", &untouched, QSize(10, 10));
     EXPECT_EQ(got, ed.imageProvider()->previewImage());
     EXPECT_EQ(untouched, QSize(-7, -7));
-    delete ed.imageProvider(); // no engine owns it here
 }
 
 TEST(ImageEditorEdits, CropRectanglesScaleToTheFullSizeRoundingHalfAway)

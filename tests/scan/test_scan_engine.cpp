@@ -150,6 +150,13 @@ TEST(ScanEngine, FeederPagesComeInOrderWithTheirProgress)
     const auto pages = rig.sim.core().pages();
     for (size_t i = 0; i < 3; ++i) expectPageMatches(files[i], pages[i], r, false);
     expectOrderedProgress(rig.recorder.snapshot(), 3);
+    // Each page end sees that page's bytes; the callback clears the count.
+    size_t page = 0;
+    for (const Event& e : rig.recorder.snapshot()) {
+        if (e.kind != Event::PageEnd) continue;
+        const size_t jpeg = pages[page++].jpeg.size();
+        EXPECT_EQ(e.bytes, int64_t(jpeg)) << "page " << page;
+    }
     EXPECT_EQ(rig.sim.core().count('f'), 2) << "once at the start, once when the feeder ran empty";
     EXPECT_EQ(rig.sim.core().count('i'), 3);
     EXPECT_EQ(rig.folderEntries().size(), 3u) << "no working files are left";
@@ -184,6 +191,7 @@ TEST(ScanEngine, TwoSidedSheetsInEveryFrameOrder)
             EXPECT_LT(files[2 * s], files[2 * s + 1]) << "the back page is named later";
         }
         expectOrderedProgress(rig.recorder.snapshot(), 4);
+        EXPECT_EQ(std::count(rig.waits.begin(), rig.waits.end(), 1000), 2) << "one wait before each back page";
     }
 }
 
@@ -530,6 +538,52 @@ TEST(ScanEngineInkjet, TheLibrarysImageBecomesThePageAndItsCodesBecomeResults)
     rig.app->setInkjetScan([](const QString&, const QJsonObject&, std::function<void(int)>, QString*) { return 510; });
     ScanSettings failed = rig.request(0, 5, 2, 0);
     EXPECT_EQ(rig.scan(&failed), 15);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ScanEngine, AResumedJobSendsNoLockAndSaysSoInTheBlock)
+{
+    EngineRig rig;
+    ASSERT_TRUE(rig.started);
+    devsim::ScanBehaviour b;
+    b.sheets = 1;
+    rig.sim.core().setBehaviour(b);
+    ScanSettings r = rig.request(1, 1, 0, 2);
+    r.resumeJob = true;
+    ASSERT_EQ(rig.scan(&r), 0);
+    EXPECT_EQ(rig.sim.core().count('l'), 0);
+    for (const auto& f : rig.sim.core().frames()) {
+        if (f.command != 'i') continue;
+        EXPECT_TRUE(f.blockOk);
+        EXPECT_TRUE(f.block.resume);
+        EXPECT_EQ(f.block.maxLength, 14000u);
+        EXPECT_EQ(f.block.source, 1u);
+        EXPECT_EQ(f.block.xPosition, 37u);
+    }
+    EXPECT_EQ(rig.sim.core().count('u'), 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ScanEngine, ACacheThatCannotBeMadeFailsThePageAndTellsTheDevice)
+{
+    EngineRig rig;
+    ASSERT_TRUE(rig.started);
+    rig.app->setCacheFolder(QString::fromStdString(rig.dir + "/no/such/folder"));
+    ScanSettings r = rig.request(0, 5, 0, 0);
+    EXPECT_EQ(rig.scan(&r), 102);
+    EXPECT_EQ(rig.recorder.pageResults(), std::vector<int>{102});
+    const auto frames = rig.sim.core().frames();
+    ASSERT_GE(frames.size(), 2u);
+    EXPECT_EQ(frames[frames.size() - 2].command, 'a');
+    EXPECT_EQ(frames.back().command, 'u');
+    EXPECT_EQ(rig.sim.core().count('i'), 1) << "a started page is not scanned again";
+    EXPECT_TRUE(rig.folderEntries().empty());
 }
 
 }  // namespace

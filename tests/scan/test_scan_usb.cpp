@@ -80,3 +80,30 @@ TEST(ScanOverUsb, AScannerHeldByAnotherProgramGivesBusyAfterThreeTries)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ScanOverUsb, ResolutionsAndColourModesThroughShortTransfers)
+{
+    for (int resolution : {0, 1, 2, 3}) {
+        for (int colour : {0, 1, 2}) {
+            SCOPED_TRACE(testing::Message() << "index " << resolution << " colour " << colour);
+            UsbRig u;
+            u.endpoint.setMaxTransfer(4093);
+            ScanSettings r = u.rig.request(0, 6, resolution, colour);
+            ASSERT_EQ(u.rig.scan(&r), 0);
+            ASSERT_EQ(u.rig.recorder.pageFiles().size(), 1u);
+            const Image got = djpeg(u.rig.recorder.pageFiles()[0]);
+            const bool scaled = r.geometry.targetXRes != r.geometry.deviceXRes;
+            EXPECT_EQ(got.width, scaled ? r.geometry.targetWidth : r.geometry.deviceWidth);
+            EXPECT_EQ(got.height, scaled ? r.geometry.targetLines : r.geometry.deviceHeight);
+            EXPECT_EQ(got.components, colour == 0 ? 3 : 1);
+            if (colour != 1) {
+                const auto page = u.core.pages().at(0);
+                EXPECT_LT(meanDifference(got, expectedPage(page, got.width, got.height, got.components, false)), 9.0);
+            }
+        }
+    }
+}
+
+}  // namespace

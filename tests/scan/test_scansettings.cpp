@@ -42,4 +42,13 @@ TEST(ScannerAppInterface, CancelCountsEveryCancel)
     EXPECT_EQ(app.cancelCount(), 2u);
 }
 
+TEST(ScannerAppInterface, AScanWithoutPrinterFailsAsTheApplicationsError)
+{
+    ScannerApp app(nullptr);
+    ScanSettings s;
+    s.cancelStamp = app.cancelCount();
+    EXPECT_EQ(app.scan(nullptr, &s, nullptr), 102);
+    EXPECT_EQ(app.scan(nullptr, nullptr, nullptr), 102);
+}
+
 }  // namespace

@@ -13,6 +13,7 @@
 #include <grp.h>
 #include <pwd.h>
 #include <sstream>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -342,8 +343,12 @@ bool CupsdFixture::start(std::string* error, int timeoutMs) {
 
     std::string confPath = root_ + "/conf/cupsd.conf", filesPath = root_ + "/conf/cups-files.conf";
     std::string stderrPath = root_ + "/log/cupsd.out";
+    const pid_t parent = ::getpid();
     pid_ = ::fork();
     if (pid_ == 0) {
+        // cupsd ends with the thread that started it, also when the test dies.
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (::getppid() != parent) _exit(126);
         int fd = ::open(stderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         if (fd >= 0) { ::dup2(fd, 1); ::dup2(fd, 2); }
         int nul = ::open("/dev/null", O_RDONLY);

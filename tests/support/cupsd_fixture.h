@@ -53,6 +53,7 @@ public:
 
     // Checks every path handed to the scheduler, starts cupsd, sets
     // CUPS_SERVER for this process and waits until it answers.
+    // cupsd gets SIGTERM when the calling thread ends: call it from the test's thread.
     bool start(std::string* error = nullptr, int timeoutMs = 15000);
     // Stops cupsd (SIGTERM, then SIGKILL); CUPS_SERVER is restored.
     void stop();

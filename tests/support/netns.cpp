@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <sched.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -108,8 +109,12 @@ pid_t NetnsPair::spawnIn(const std::string& ns, const std::vector<std::string>& 
     std::vector<char*> cargv;
     for (const auto& a : argv) cargv.push_back(const_cast<char*>(a.c_str()));
     cargv.push_back(nullptr);
+    const pid_t parent = ::getpid();
     pid_t pid = ::fork();
     if (pid == 0) {
+        // A test that dies takes its services with it, and with them the namespace.
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (::getppid() != parent) _exit(126);
         if (::setns(fd, CLONE_NEWNET) != 0) _exit(126);
         for (const auto& kv : env) ::setenv(kv.first.c_str(), kv.second.c_str(), 1);
         if (!logFile.empty()) {

@@ -45,7 +45,8 @@ public:
     bool ip(const std::string& ns, const std::vector<std::string>& args,
             std::string* error = nullptr) const;
     // Starts a long-running program inside a namespace (stdout and stderr to
-    // logFile when given); returns its pid, or -1.
+    // logFile when given); returns its pid, or -1. The program gets SIGTERM when
+    // the calling thread ends, so call it from the test's own thread.
     pid_t spawnIn(const std::string& ns, const std::vector<std::string>& argv,
                   const std::vector<std::pair<std::string, std::string>>& env = {},
                   const std::string& logFile = std::string()) const;

@@ -370,6 +370,7 @@ Output DeviceCore::answer(Frame& frame)
         if (it != faults_.end() && it->second.times != 0) {
             if (it->second.times > 0)
                 --it->second.times;
+            frame.faulted = true;
             return applyFault(it->second, frame);
         }
     }
@@ -406,7 +407,7 @@ Output DeviceCore::answer(Frame& frame)
     return out;
 }
 
-Output DeviceCore::applyFault(Fault& fault, Frame& frame)
+Output DeviceCore::applyFault(Fault fault, Frame& frame)
 {
     Output out;
     switch (fault.kind) {

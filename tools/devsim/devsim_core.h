@@ -46,6 +46,7 @@ struct Frame {
     std::string problem;        // why the device refused it; empty when accepted
     int answer = -1;            // status code sent back, kAnsweredData, or -1 for no answer
     uint64_t connection = 0;    // the connection it came on (0 when fed directly)
+    bool faulted = false;       // a fault set with setFault shaped its answer
 
     static constexpr int kAnsweredData = 0x100;
 };
@@ -151,7 +152,8 @@ public:
 
 private:
     Output answer(Frame& frame);
-    Output applyFault(Fault& fault, Frame& frame);
+    // By value: the fault list is emptied and restored while the fault is applied.
+    Output applyFault(Fault fault, Frame& frame);
     std::vector<uint8_t> getBlock(int command, int sub, int length) const;
     uint8_t applySet(const OpInfo& op, const Frame& frame);
     std::vector<uint8_t> accessPointPage(const std::vector<uint8_t>& request);

@@ -10,6 +10,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "devsim_scanner.h"
 #include "devsim_server.h"
 #include "devsim_snmp.h"
 
@@ -39,6 +40,8 @@ void usage()
         "                     magic type echo busy=COUNT reset\n"
         "  --snmp-port P      also answer SNMP v1/v2c gets on UDP port P (161 needs root)\n"
         "  --community C      SNMP community (default public)\n"
+        "  --scanner-port P   also serve the scanner protocol on TCP port P (53010 in the product)\n"
+        "  --sheets N         sheets in the scanner's feeder (default 1)\n"
         "  --device-id        print the device ID and exit\n"
         "  --quiet            print no frames\n");
 }
@@ -117,6 +120,7 @@ int main(int argc, char** argv)
     std::vector<std::string> addresses;
     int port = 9100;
     int snmpPort = -1;
+    int scannerPort = -1, sheets = 1;
     std::string community = "public";
     bool quiet = false, printId = false;
     std::string version = "V2.1.3", accessCode, adminCode, model, serial, statusHex;
@@ -142,6 +146,8 @@ int main(int argc, char** argv)
         else if (a == "--port") port = std::atoi(next().c_str());
         else if (a == "--version") version = next();
         else if (a == "--snmp-port") snmpPort = std::atoi(next().c_str());
+        else if (a == "--scanner-port") scannerPort = std::atoi(next().c_str());
+        else if (a == "--sheets") sheets = std::atoi(next().c_str());
         else if (a == "--community") community = next();
         else if (a == "--access-code") accessCode = next();
         else if (a == "--admin-code") adminCode = next();
@@ -206,6 +212,7 @@ int main(int argc, char** argv)
 
     std::vector<std::unique_ptr<devsim::SimulatedDevice>> devices;
     std::vector<std::unique_ptr<devsim::SnmpAgent>> agents;
+    std::vector<std::unique_ptr<devsim::SimulatedScanner>> scanners;
     for (const auto& address : addresses) {
         auto dev = std::make_unique<devsim::SimulatedDevice>();
         devsim::DeviceCore& core = dev->core();
@@ -262,6 +269,19 @@ int main(int argc, char** argv)
             std::printf("snmp on %s:%u\n", address.c_str(), agent->port());
             agents.push_back(std::move(agent));
         }
+        if (scannerPort >= 0) {
+            auto scanner = std::make_unique<devsim::SimulatedScanner>();
+            devsim::ScanBehaviour b;
+            b.sheets = sheets;
+            b.keepPages = false;
+            scanner->core().setBehaviour(b);
+            if (!scanner->start(address, uint16_t(scannerPort), &err)) {
+                std::fprintf(stderr, "devsim: scanner: %s\n", err.c_str());
+                return 1;
+            }
+            std::printf("scanner on %s:%u\n", address.c_str(), scanner->port());
+            scanners.push_back(std::move(scanner));
+        }
         std::fflush(stdout);
         devices.push_back(std::move(dev));
     }
@@ -272,6 +292,8 @@ int main(int argc, char** argv)
         pause();
     for (auto& a : agents)
         a->stop();
+    for (auto& s : scanners)
+        s->stop();
     for (auto& d : devices)
         d->stop();
     return 0;

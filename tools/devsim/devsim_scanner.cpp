@@ -511,6 +511,15 @@ void ScannerServer::run(int wakeFd)
         if (fds[1].revents & POLLIN) {
             int fd = ::accept(listenFd_, nullptr, nullptr);
             if (fd >= 0) {
+                // What the old connection sent before the host moved on (an
+                // abort, say) still counts: take it before dropping it.
+                if (client >= 0) {
+                    for (;;) {
+                        ssize_t n = ::recv(client, in.data(), in.size(), MSG_DONTWAIT);
+                        if (n <= 0) break;
+                        core_->hostWrite(in.data(), size_t(n));
+                    }
+                }
                 dropClient();
                 client = fd;
                 int one = 1;

@@ -1,11 +1,1181 @@
-<?xml version="1.0" encoding="utf-8"?>
-<!DOCTYPE TS>
+<?xml version='1.0' encoding='utf-8'?>
 <TS version="2.1" language="en_US">
 <context>
-    <name>MainWindow</name>
+    <name>AboutPELK</name>
+    <message>
+        <source>About PELK</source>
+        <translation>About PELK</translation>
+    </message>
+    <message>
+        <source>Zelmar Page</source>
+        <translation>Zelmar Page</translation>
+    </message>
     <message>
         <source>Zelmar Print</source>
         <translation>Zelmar Print</translation>
+    </message>
+    <message>
+        <source>Version</source>
+        <translation>Version </translation>
+    </message>
+    <message>
+        <source>LEGAL_NOTICE</source>
+        <translation>© Zelmar Imaging. All rights reserved.</translation>
+    </message>
+    <message>
+        <source>CheckUpdate</source>
+        <translation>Check for updates</translation>
+    </message>
+</context>
+<context>
+    <name>AddNewDevicePage</name>
+    <message>
+        <source>Add a printer to get started.</source>
+        <translation>Add a printer to get started.</translation>
+    </message>
+    <message>
+        <source>Search Device</source>
+        <translation>Search Device</translation>
+    </message>
+    <message>
+        <source>Help Center</source>
+        <translation>Help Center</translation>
+    </message>
+</context>
+<context>
+    <name>AllDevicesListPage</name>
+    <message>
+        <source>Printer deleted error!</source>
+        <translation>Printer deleted error!</translation>
+    </message>
+    <message>
+        <source>Scan</source>
+        <translation>Scan</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>Copy</translation>
+    </message>
+    <message>
+        <source>ID Card Copy</source>
+        <translation>ID Card Copy</translation>
+    </message>
+    <message>
+        <source>Setting</source>
+        <translation>Setting</translation>
+    </message>
+    <message>
+        <source>This operation isn't allowed in current. Please check the device status, then retry!</source>
+        <translation>This operation isn't allowed in current. Please check the device status, then retry!</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to delete this device?</source>
+        <translation>Are you sure you want to delete this device?</translation>
+    </message>
+    <message>
+        <source>Unplug USB cable before attempting to delete device.</source>
+        <translation>Unplug USB cable before attempting to delete device.</translation>
+    </message>
+    <message>
+        <source>Removing...</source>
+        <translation>Removing...</translation>
+    </message>
+    <message>
+        <source>Please wait</source>
+        <translation>Please wait</translation>
+    </message>
+    <message>
+        <source>Failed to add printer to SDK.</source>
+        <translation>Failed to add printer to SDK.</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Remove Device</translation>
+    </message>
+</context>
+<context>
+    <name>AlreadyNewUpdatePage</name>
+    <message>
+        <source>PELK is up to date.</source>
+        <translation>PELK is up to date.</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>Back</translation>
+    </message>
+</context>
+<context>
+    <name>CalibrationTipsPage</name>
+    <message>
+        <source>Print the calibration page to align the print head.</source>
+        <translation>Print the calibration page to align the print head.</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Start</source>
+        <translation>Start</translation>
+    </message>
+</context>
+<context>
+    <name>CopyPage</name>
+    <message>
+        <source>Copy page</source>
+        <translation>Copy page</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>Back</translation>
+    </message>
+</context>
+<context>
+    <name>DeviceSettingPage</name>
+    <message>
+        <source>Device settings</source>
+        <translation>Device settings</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>Back</translation>
+    </message>
+</context>
+<context>
+    <name>FindNewUpdatePage</name>
+    <message>
+        <source>A new version of PELK was found.</source>
+        <translation>A new version of PELK was found.</translation>
+    </message>
+    <message>
+        <source>Update now</source>
+        <translation>Update now</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>Back</translation>
+    </message>
+</context>
+<context>
+    <name>HelpCenterPage</name>
+    <message>
+        <source>Help Center</source>
+        <translation>Help Center</translation>
+    </message>
+    <message>
+        <source>First open box guide!</source>
+        <translation>First open box guide!</translation>
+    </message>
+</context>
+<context>
+    <name>IDCardCopyPage</name>
+    <message>
+        <source>ID card copy page</source>
+        <translation>ID card copy page</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>Back</translation>
+    </message>
+</context>
+<context>
+    <name>IPDeviceAddResultPage</name>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Wi-Fi</source>
+        <translation>Wi-Fi</translation>
+    </message>
+</context>
+<context>
+    <name>KasoAligmentPage</name>
+    <message>
+        <source>Print head alignment</source>
+        <translation>Print head alignment</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Close</translation>
+    </message>
+</context>
+<context>
+    <name>KasoAutoAligmentPage</name>
+    <message>
+        <source>Automatic alignment</source>
+        <translation>Automatic alignment</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Close</translation>
+    </message>
+</context>
+<context>
+    <name>KasoCopyPage</name>
+    <message>
+        <source>Copy page</source>
+        <translation>Copy page</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>Back</translation>
+    </message>
+</context>
+<context>
+    <name>KasoIDCardCopyPage</name>
+    <message>
+        <source>ID card copy page</source>
+        <translation>ID card copy page</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>Back</translation>
+    </message>
+</context>
+<context>
+    <name>MainWindow</name>
+    <message>
+        <source>All Devices</source>
+        <translation>All Devices</translation>
+    </message>
+    <message>
+        <source>Add Device</source>
+        <translation>Add Device</translation>
+    </message>
+    <message>
+        <source>Help Center</source>
+        <translation>Help Center</translation>
+    </message>
+    <message>
+        <source>App Setting</source>
+        <translation>App Setting</translation>
+    </message>
+    <message>
+        <source>Find New</source>
+        <translation>New version found</translation>
+    </message>
+    <message>
+        <source>Show Application</source>
+        <translation>Show Application</translation>
+    </message>
+    <message>
+        <source>Quit</source>
+        <translation>Quit</translation>
+    </message>
+</context>
+<context>
+    <name>MessageTexts</name>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation>Yes</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>No</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Relogin</source>
+        <translation>Relogin</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>Got it</source>
+        <translation>Got it</translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <translation>Warning</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>Tip</source>
+        <translation>Tip</translation>
+    </message>
+</context>
+<context>
+    <name>PELKSettingsPage</name>
+    <message>
+        <source>Operation Guidance</source>
+        <translation>Operation Guidance</translation>
+    </message>
+    <message>
+        <source>Minimize to system tray icon</source>
+        <translation>Minimize to system tray icon</translation>
+    </message>
+</context>
+<context>
+    <name>SNMPSettingPage</name>
+    <message>
+        <source>SNMP Protocol version</source>
+        <translation>SNMP Protocol version</translation>
+    </message>
+    <message>
+        <source>printer list</source>
+        <translation>Printer list</translation>
+    </message>
+    <message>
+        <source>SNMP version</source>
+        <translation>SNMP version</translation>
+    </message>
+    <message>
+        <source>SNMPv1/2</source>
+        <translation>SNMPv1/2</translation>
+    </message>
+    <message>
+        <source>SNMPv3</source>
+        <translation>SNMPv3</translation>
+    </message>
+    <message>
+        <source>Community Name</source>
+        <translation>Community</translation>
+    </message>
+    <message>
+        <source>Security level</source>
+        <translation>Security level</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation>None</translation>
+    </message>
+    <message>
+        <source>Encrypted</source>
+        <translation>Encrypted</translation>
+    </message>
+    <message>
+        <source>Username:</source>
+        <translation>Username</translation>
+    </message>
+    <message>
+        <source>AuthPassword:</source>
+        <translation>AuthPassword</translation>
+    </message>
+    <message>
+        <source>PrivPassword:</source>
+        <translation>PrivPassword</translation>
+    </message>
+    <message>
+        <source>CAUTIOUS_MODIFICATION_TIPS</source>
+        <translation>Ensure the SNMP community name matches the printer web settings;
+otherwise, the network printer will go offline.</translation>
+    </message>
+    <message>
+        <source>Confirm</source>
+        <translation>Confirm</translation>
+    </message>
+</context>
+<context>
+    <name>ScanPage</name>
+    <message>
+        <source>Scan page</source>
+        <translation>Scan page</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>Back</translation>
+    </message>
+</context>
+<context>
+    <name>SearchDeviceTypeSelectPage</name>
+    <message>
+        <source>Choose how to search for your device.</source>
+        <translation>Choose how to search for your device.</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>Back</translation>
+    </message>
+</context>
+<context>
+    <name>SearchDevicesView</name>
+    <message>
+        <source>Search Device</source>
+        <translation>Search Device</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>Back</translation>
+    </message>
+</context>
+<context>
+    <name>SettingPage</name>
+    <message>
+        <source>PELK Settings</source>
+        <translation>PELK Settings</translation>
+    </message>
+    <message>
+        <source>SNMP Settings</source>
+        <translation>SNMP Settings</translation>
+    </message>
+    <message>
+        <source>About PELK</source>
+        <translation>About PELK</translation>
+    </message>
+</context>
+<context>
+    <name>StatusText</name>
+    <message>
+        <source>ResStr_Please_contact_customer_support__SCxxx</source>
+        <translation>Please shut down the printer and restart it.
+If the error persists, please call the customer service hotline: </translation>
+    </message>
+    <message>
+        <source>SERVICE_PHONE_NUMBER</source>
+        <translation>Customer service phone number: </translation>
+    </message>
+    <message>
+        <source>ResStr_Offline</source>
+        <translation>Offline</translation>
+    </message>
+    <message>
+        <source>ResStr_Offline_Tips</source>
+        <translation>Device is offline</translation>
+    </message>
+    <message>
+        <source>ResStr_Offline_USB_GuideInfo</source>
+        <translation>Please check that the printer is powered on and that the USB cable is firmly connected at both ends.
+Try another USB port, then another computer.
+If the printer is still offline, please call customer service: </translation>
+    </message>
+    <message>
+        <source>ResStr_Offline_Net_GuideInfo</source>
+        <translation>Please check the power of the printer and of the Wi-Fi router.
+Print the help information page from the printer's panel and compare its network name with the computer's.
+Check the printer's Wi-Fi light: delete and add the device again, or reset the device network on the add-printer page; or connect with a USB cable.
+If the printer is still offline, please call customer service: </translation>
+    </message>
+    <message>
+        <source>ResStr_Offline_KasoNet_GuideInfo</source>
+        <translation>Please check the power of the printer and of the Wi-Fi router.
+Print the help information page from the printer's panel and compare its network name with the computer's.
+Check the printer's Wi-Fi light: delete and add the device again, or reset the device network on the add-printer page; or connect with a USB cable.
+If the printer is still offline, please call customer service: </translation>
+    </message>
+    <message>
+        <source>ResStr_Offline_R72Net_GuideInfo</source>
+        <translation>Print the report page from the printer's panel and check the wired and wireless network on it.
+Reset the Wi-Fi from the panel, or plug the network cable in again; or connect with a USB cable.
+If the printer is still offline, please call customer service: </translation>
+    </message>
+    <message>
+        <source>Log_Product_Service_Website</source>
+        <translation>; Or log in to the product service website: </translation>
+    </message>
+    <message>
+        <source>ResStr_Ready</source>
+        <translation>Ready</translation>
+    </message>
+    <message>
+        <source>ResStr_Busy</source>
+        <translation>Busy</translation>
+    </message>
+    <message>
+        <source>ResStr_Sleep</source>
+        <translation>Sleep</translation>
+    </message>
+    <message>
+        <source>ResStr_WarmingUp</source>
+        <translation>WarmingUp</translation>
+    </message>
+    <message>
+        <source>ResStr_Print_Cancelling</source>
+        <translation>Print Cancelling</translation>
+    </message>
+    <message>
+        <source>ResStr_Processing</source>
+        <translation>Processing</translation>
+    </message>
+    <message>
+        <source>ResStr_Copying</source>
+        <translation>Copying</translation>
+    </message>
+    <message>
+        <source>ResStr_Copy_Cancelling</source>
+        <translation>Copy Cancelling</translation>
+    </message>
+    <message>
+        <source>ResStr_ID_Card_Mode</source>
+        <translation>ID Card Mode</translation>
+    </message>
+    <message>
+        <source>ResStr_Duplex_Copy_Mode</source>
+        <translation>Duplex Copy Mode</translation>
+    </message>
+    <message>
+        <source>ResStr_Scanning</source>
+        <translation>Scanning</translation>
+    </message>
+    <message>
+        <source>ResStr_Scan_Cancelling</source>
+        <translation>Scan Cancelling</translation>
+    </message>
+    <message>
+        <source>ResStr_Scanner_Busy</source>
+        <translation>Scanner Busy</translation>
+    </message>
+    <message>
+        <source>ResStr_Copy_Scan_Next_Page</source>
+        <translation>Copy wait</translation>
+    </message>
+    <message>
+        <source>ResStr_Nin1_Copy_the_reverse</source>
+        <translation>Placing the next page of the original, Close the cover and press the printer start key.</translation>
+    </message>
+    <message>
+        <source>ResStr_Turn_card_over_to_copy_the_reverse_</source>
+        <translation>Turn the ID card over and put it in place, Close the cover and press the printer start key.</translation>
+    </message>
+    <message>
+        <source>ResStr_Error</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>ResStr_Toner_End_VORN_Plus</source>
+        <translation>Toner End, Please replace a new toner cartridge.</translation>
+    </message>
+    <message>
+        <source>ResStr_OPC_Toner_End_R72</source>
+        <translation>The toner box is exhausted, please replace a new toner cartridge.</translation>
+    </message>
+    <message>
+        <source>ResStr_Toner_Near_End</source>
+        <translation>Toner Near End, please replace it promptly.</translation>
+    </message>
+    <message>
+        <source>ResStr_OPC_Toner_Near_End_R72</source>
+        <translation>The toner box is about to run out, please replace it promptly.</translation>
+    </message>
+    <message>
+        <source>ResStr_OPC_Near_End</source>
+        <translation>OPC Near End, please replace it promptly.</translation>
+    </message>
+    <message>
+        <source>ResStr_OPC_End_VORN_Plus</source>
+        <translation>OPC End</translation>
+    </message>
+    <message>
+        <source>ResStr_OPC_End_Update</source>
+        <translation>Please replace the photosensitive drum, then press the drum reset button on the settings page.</translation>
+    </message>
+    <message>
+        <source>ResStr_Waiting_2nd_pages_when_print_manual_duplex_job</source>
+        <translation>Waiting 2nd pages when print manual duplex job</translation>
+    </message>
+    <message>
+        <source>ResStr_Cover_Open</source>
+        <translation>Cover or Back door Open</translation>
+    </message>
+    <message>
+        <source>No_Paper</source>
+        <translation>No Paper</translation>
+    </message>
+    <message>
+        <source>ResStr_Msg_No_Toner</source>
+        <translation>No toner installed, please continue using it after installation.</translation>
+    </message>
+    <message>
+        <source>ResStr_Msg_No_Toner_R72</source>
+        <translation>No toner installed, please continue using it after installation.</translation>
+    </message>
+    <message>
+        <source>ResStr_FW_Updating</source>
+        <translation>FW Updating</translation>
+    </message>
+    <message>
+        <source>ResStr_FW_Update_Wait</source>
+        <translation>Firmware upgrade takes about 5 minutes, please do not turn off the printer</translation>
+    </message>
+    <message>
+        <source>ResStr_Printer_Busy</source>
+        <translation>Printer Busy</translation>
+    </message>
+    <message>
+        <source>ResStr_Overheat</source>
+        <translation>Cooling in progress, please try again later.</translation>
+    </message>
+    <message>
+        <source>ResStr_Msg_Toner_Mismatch</source>
+        <translation>Toner mismatch, please install the correct model toner.</translation>
+    </message>
+    <message>
+        <source>ResStr_Msg_Toner_Mismatch_R72</source>
+        <translation>Toner mismatch, please install the correct model toner.</translation>
+    </message>
+    <message>
+        <source>ResStr_ADF_Cover_Open</source>
+        <translation>Auto Document Feeder's cover is open, please close it.</translation>
+    </message>
+    <message>
+        <source>ResStr_USB_write_failed_during_scan_job_cancelling</source>
+        <translation>Scanning failed, please check the USB cable connection and try again.</translation>
+    </message>
+    <message>
+        <source>Auto Document Feeder is jammed</source>
+        <translation>Auto Document Feeder is jammed</translation>
+    </message>
+    <message>
+        <source>ResStr_NET_write_failed_during_scan_job_cancelling</source>
+        <translation>Scan failed, please check your wireless network connection and try again.</translation>
+    </message>
+    <message>
+        <source>The consumables cannot be recognized.</source>
+        <translation>The consumables cannot be recognized.</translation>
+    </message>
+    <message>
+        <source>ResStr_Paper_Jam_Duplex_Entry_Sensor</source>
+        <translation>Paper Jam: duplex entry sensor</translation>
+    </message>
+    <message>
+        <source>ResStr_Entry_Paper_Jam_Help</source>
+        <translation>Open the upper cover and close it again: the printer discharges the paper by itself.
+If that fails, remove the paper by hand from behind the consumables or the back door, then printing resumes.</translation>
+    </message>
+    <message>
+        <source>ResStr_Paper_Jam_Duplex_Nofeed</source>
+        <translation>Paper Jam: Duplex Nofeed</translation>
+    </message>
+    <message>
+        <source>ResStr_Paper_Jam_Duplex_Help</source>
+        <translation>Open the upper cover and close it again: the printer discharges the paper by itself.
+If that fails, pull out the paper box, open the duplex unit cover and remove the paper by hand, then printing resumes.</translation>
+    </message>
+    <message>
+        <source>ResStr_Paper_Jam__Paper_Remained</source>
+        <translation>Paper Jam: Paper Remained</translation>
+    </message>
+    <message>
+        <source>ResStr_Paper_Jam__Nofeed</source>
+        <translation>No feed, please add paper and lightly press the start button to continue printing.</translation>
+    </message>
+    <message>
+        <source>ResStr_Paper_Jam_Nofeed_In_R72_SFP</source>
+        <translation>No feed, please add paper and press the OK button to continue printing.</translation>
+    </message>
+    <message>
+        <source>ResStr_Paper_Jam__Regist</source>
+        <translation>Paper Jam: Regist</translation>
+    </message>
+    <message>
+        <source>ResStr_Paper_Jam_Regist_Help</source>
+        <translation>Open the upper cover and close it again: the printer discharges the paper by itself.
+If that fails, take out the consumables and remove the paper behind them by hand, then printing resumes.</translation>
+    </message>
+    <message>
+        <source>ResStr_Paper_Jam__Exit_NotReach</source>
+        <translation>Paper Jam: Inner</translation>
+    </message>
+    <message>
+        <source>ResStr_Paper_Jam__Exit</source>
+        <translation>Paper Jam: Exit</translation>
+    </message>
+    <message>
+        <source>ResStr_PDL_Memory_Overflow</source>
+        <translation>PDL Memory Overflow</translation>
+    </message>
+    <message>
+        <source>ResStr_Polygon_Motor_on_timeout_error</source>
+        <translation>Polygon Motor on timeout error</translation>
+    </message>
+    <message>
+        <source>ResStr_Polygon_Motor_off_timeout_error</source>
+        <translation>Polygon Motor off timeout error</translation>
+    </message>
+    <message>
+        <source>ResStr_Polygon_Motor_lock_signal_error</source>
+        <translation>Polygon Motor lock signal error</translation>
+    </message>
+    <message>
+        <source>ResStr_Beam_synchronize_error</source>
+        <translation>Beam synchronize error</translation>
+    </message>
+    <message>
+        <source>ResStr_Bias_leak</source>
+        <translation>Bias leak</translation>
+    </message>
+    <message>
+        <source>ResStr_plate_action_error</source>
+        <translation>Plate action error</translation>
+    </message>
+    <message>
+        <source>ResStr_Main_Motor_error</source>
+        <translation>Main Motor error</translation>
+    </message>
+    <message>
+        <source>ResStr_Fan_Motor_error</source>
+        <translation>Fan Motor error</translation>
+    </message>
+    <message>
+        <source>ResStr_Fuser_thermistor_error</source>
+        <translation>Fuser thermistor error</translation>
+    </message>
+    <message>
+        <source>ResStr_Fuser_reload_error</source>
+        <translation>Fuser reload error</translation>
+    </message>
+    <message>
+        <source>ResStr_High_temperature_soft_check_error</source>
+        <translation>High temperature soft check error</translation>
+    </message>
+    <message>
+        <source>ResStr_High_temperature_hard_check_error</source>
+        <translation>High temperature hard check error</translation>
+    </message>
+    <message>
+        <source>ResStr_Fuser_full_heater_error</source>
+        <translation>Fuser full heater error</translation>
+    </message>
+    <message>
+        <source>ResStr_Fuser_3times_jam_error</source>
+        <translation>Fuser 3times jam error</translation>
+    </message>
+    <message>
+        <source>ResStr_Low_voltage_fuser_reload_error</source>
+        <translation>Low voltage fuser reload error</translation>
+    </message>
+    <message>
+        <source>ResStr_Machine_thermistor_error</source>
+        <translation>Machine thermistor error</translation>
+    </message>
+    <message>
+        <source>ResStr_Print_timeout</source>
+        <translation>Print Timeout!</translation>
+    </message>
+    <message>
+        <source>ResStr_Print_request_signal_doesnt_come</source>
+        <translation>Print request signal doesn't come</translation>
+    </message>
+    <message>
+        <source>ResStr_Scanner_not_found_home_position</source>
+        <translation>Scanner not found home position</translation>
+    </message>
+    <message>
+        <source>ResStr_Wireless_Dongle_Config_Fail</source>
+        <translation>Wireless Dongle Config Fail</translation>
+    </message>
+    <message>
+        <source>ResStr_Scan_Calibration_Error</source>
+        <translation>Scan Calibration Error</translation>
+    </message>
+    <message>
+        <source>ResStr_Touch_Panel_Error</source>
+        <translation>Touch Panel Error</translation>
+    </message>
+    <message>
+        <source>ResStr_DMA_Error</source>
+        <translation>DMA Error</translation>
+    </message>
+    <message>
+        <source>The fuser high temperature elect error is misreport</source>
+        <translation>The fuser high temperature elect error is misreport</translation>
+    </message>
+    <message>
+        <source>The fuser temperature rise is fail to reach the standard</source>
+        <translation>The fuser temperature rise is fail to reach the standard</translation>
+    </message>
+    <message>
+        <source>The fuser temperature is not up to 45 degrees</source>
+        <translation>The fuser temperature is not up to 45℃</translation>
+    </message>
+    <message>
+        <source>ResStr_Init</source>
+        <translation>Initializing</translation>
+    </message>
+    <message>
+        <source>ResStr_Printing</source>
+        <translation>Printing</translation>
+    </message>
+    <message>
+        <source>ResStr_Calibrating</source>
+        <translation>Calibrating</translation>
+    </message>
+    <message>
+        <source>ResStr_Cleaning</source>
+        <translation>Cleaning</translation>
+    </message>
+    <message>
+        <source>ResStr_PaperSizeMismatch</source>
+        <translation>Paper size mismatch.</translation>
+    </message>
+    <message>
+        <source>PaperSizeMismatch_Please_Restart</source>
+        <translation>Please load paper of the size the job needs, then restart the printer.</translation>
+    </message>
+    <message>
+        <source>ResStr_PaperJam</source>
+        <translation>Paper jam.</translation>
+    </message>
+    <message>
+        <source>PaperJam_Please_Clean_Restart</source>
+        <translation>Please remove the jammed paper, then restart the printer.</translation>
+    </message>
+    <message>
+        <source>ResStr_PaperFetchFail</source>
+        <translation>Paper could not be fed.</translation>
+    </message>
+    <message>
+        <source>PaperFetchFail_PutPaper_Restart</source>
+        <translation>Please load the paper again, then restart the printer.</translation>
+    </message>
+    <message>
+        <source>ResStr_FontCoverOpen</source>
+        <translation>The front cover is open.</translation>
+    </message>
+    <message>
+        <source>ResStr_CarrierStallOnHome</source>
+        <translation>The print head carrier is stuck at its home position.</translation>
+    </message>
+    <message>
+        <source>ResStr_KPrintheadMismatch</source>
+        <translation>The black print head does not match.</translation>
+    </message>
+    <message>
+        <source>ResStr_ColorPrintheadMismatch</source>
+        <translation>The colour print head does not match.</translation>
+    </message>
+    <message>
+        <source>ResStr_BlackPrintheadCircuitFault</source>
+        <translation>Black print head over-current.</translation>
+    </message>
+    <message>
+        <source>ResStr_ColorPrintheadCircuitFault</source>
+        <translation>Colour print head over-current.</translation>
+    </message>
+    <message>
+        <source>ResStr_VLPrintheadCircuitFault</source>
+        <translation>Voltage fault of both print heads.</translation>
+    </message>
+    <message>
+        <source>ResStr_KPrintheadFault</source>
+        <translation>Black print head fault.</translation>
+    </message>
+    <message>
+        <source>ResStr_ColorPrintheadFault</source>
+        <translation>Colour print head fault.</translation>
+    </message>
+    <message>
+        <source>ResStr_KPrintheadNotDetected</source>
+        <translation>No black print head detected.</translation>
+    </message>
+    <message>
+        <source>ResStr_ColorPrintheadNotDetected</source>
+        <translation>No colour print head detected.</translation>
+    </message>
+    <message>
+        <source>ResStr_KPrintheadAbnormalyRecognition</source>
+        <translation>The black print head is not recognised.</translation>
+    </message>
+    <message>
+        <source>ResStr_ColorPrintheadAbnormalyRecognition</source>
+        <translation>The colour print head is not recognised.</translation>
+    </message>
+    <message>
+        <source>PaperJam_CleanPaper_Restart</source>
+        <translation>Please remove all paper from the paper path, then restart the printer.</translation>
+    </message>
+    <message>
+        <source>ResStr_KInkEmpty</source>
+        <translation>Black ink is empty.</translation>
+    </message>
+    <message>
+        <source>ResStr_CInkEmpty</source>
+        <translation>Cyan ink is empty.</translation>
+    </message>
+    <message>
+        <source>ResStr_MInkEmpty</source>
+        <translation>Magenta ink is empty.</translation>
+    </message>
+    <message>
+        <source>ResStr_YInkEmpty</source>
+        <translation>Yellow ink is empty.</translation>
+    </message>
+    <message>
+        <source>ResStr_PrinterLifeEnd</source>
+        <translation>The printer has reached the end of its life.</translation>
+    </message>
+    <message>
+        <source>ResStr_ChooseLanguageAtFirst</source>
+        <translation>Please choose the language on the printer first.</translation>
+    </message>
+    <message>
+        <source>ResStr_CalibrateAtFirst</source>
+        <translation>Please calibrate the print head first.</translation>
+    </message>
+    <message>
+        <source>ResStr_CalibrationMotorReturnHomeFail</source>
+        <translation>The calibration motor did not return home.</translation>
+    </message>
+    <message>
+        <source>ResStr_ScannerHomeDetectionFail</source>
+        <translation>Scanner home position not detected.</translation>
+    </message>
+    <message>
+        <source>ResStr_ScannerMotorError</source>
+        <translation>Scanner motor error.</translation>
+    </message>
+    <message>
+        <source>ResStr_ScannerCalibrationFail</source>
+        <translation>Scanner calibration failed.</translation>
+    </message>
+    <message>
+        <source>ResStr_ScannerModuleCommunicationFail</source>
+        <translation>Scanner module communication failed.</translation>
+    </message>
+    <message>
+        <source>ResStr_ScannerSystemProgramError</source>
+        <translation>Scanner system program error.</translation>
+    </message>
+    <message>
+        <source>ResStr_CalibrationFail</source>
+        <translation>Calibration failed.</translation>
+    </message>
+    <message>
+        <source>CalibrationFail_Restart</source>
+        <translation>Please restart the printer and calibrate again.</translation>
+    </message>
+    <message>
+        <source>(Error_Code:%1)</source>
+        <translation>(Error_Code:%1)</translation>
+    </message>
+    <message>
+        <source>ResStr_Online</source>
+        <translation>Online</translation>
+    </message>
+    <message>
+        <source>ResStr_Unsupported</source>
+        <translation>The function is unsupported</translation>
+    </message>
+    <message>
+        <source>ResStr_The_machine_is_busy__please_try_later_</source>
+        <translation>The machine is busy, please try again later.</translation>
+    </message>
+    <message>
+        <source>ResStr_Operation_can_not_be_carried_out_due_to_machine_malfunction_</source>
+        <translation>A malfunction occurred. The operation cannot be completed.</translation>
+    </message>
+    <message>
+        <source>ResStr_Operation_cannot_be_carried_out_due_to_insufficient_memory_or_hard_disk_space_Please_try_again_after_freeing_memory_or_hard_disk_space_</source>
+        <translation>There is insufficient memory or disk space to complete the operation. Please free up some memory or disk space, then try again.</translation>
+    </message>
+    <message>
+        <source>Auto Document Feeder is empty</source>
+        <translation>Auto Document Feeder is empty.</translation>
+    </message>
+    <message>
+        <source>The device memory is occupied by print jobs and cannot be scanned.</source>
+        <translation>The device memory is occupied by print jobs and cannot be scanned.</translation>
+    </message>
+    <message>
+        <source>The disk space of the scan save path is insufficient. Please change the save path!</source>
+        <translation>Insufficient disk space. Please change the save path and try again!</translation>
+    </message>
+    <message>
+        <source>Scan_Cancel</source>
+        <translation>Scan Cancel</translation>
+    </message>
+    <message>
+        <source>ResStr_ScanFail</source>
+        <translation>Fail to scan!</translation>
+    </message>
+</context>
+<context>
+    <name>USBDeviceAutoAddDetected</name>
+    <message>
+        <source>A new USB printer was found.</source>
+        <translation>A new USB printer was found.</translation>
+    </message>
+    <message>
+        <source>Setting up the printer...</source>
+        <translation>Setting up the printer...</translation>
+    </message>
+</context>
+<context>
+    <name>UpdateFailPage</name>
+    <message>
+        <source>The update failed.</source>
+        <translation>The update failed.</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>Back</translation>
+    </message>
+    <message>
+        <source>Home</source>
+        <translation>Home</translation>
+    </message>
+</context>
+<context>
+    <name>UpdatingNewPage</name>
+    <message>
+        <source>Downloading the update...</source>
+        <translation>Downloading the update...</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Install</source>
+        <translation>Install</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>Back</translation>
+    </message>
+</context>
+<context>
+    <name>ZConfig</name>
+    <message>
+        <source>Zelmar Page</source>
+        <translation>Zelmar Page</translation>
+    </message>
+    <message>
+        <source>DO Vadar</source>
+        <translation>DO Vadar</translation>
+    </message>
+    <message>
+        <source>Zelmar Print</source>
+        <translation>Zelmar Print</translation>
+    </message>
+</context>
+<context>
+    <name>ZDeleteConfirm</name>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Confirm</source>
+        <translation>Confirm</translation>
+    </message>
+</context>
+<context>
+    <name>ZDeviceDetailItem</name>
+    <message>
+        <source>buleEmpty</source>
+        <translation>buleInkEmpty</translation>
+    </message>
+    <message>
+        <source>blackEmpty</source>
+        <translation>blackInkEmpty</translation>
+    </message>
+    <message>
+        <source>redEmpty</source>
+        <translation>redInkEmpty</translation>
+    </message>
+    <message>
+        <source>yellowEmpty</source>
+        <translation>yellowInkEmpty</translation>
+    </message>
+    <message>
+        <source>tonerEmpty</source>
+        <translation>inkEmpty</translation>
+    </message>
+    <message>
+        <source>allTonerEmpty</source>
+        <translation>allTonerEmpty</translation>
+    </message>
+    <message>
+        <source>tonerNormal</source>
+        <translation>inkTonerNormal</translation>
+    </message>
+    <message>
+        <source>USB Printer Offline Help</source>
+        <translation>USB Printer Offline Help</translation>
+    </message>
+    <message>
+        <source>WiFi Printer Offline Help</source>
+        <translation>WiFi Printer Offline Help</translation>
+    </message>
+    <message>
+        <source>Calibrate the print head for optimal service.</source>
+        <translation>Calibrate the print head for optimal service.</translation>
+    </message>
+    <message>
+        <source>To Calibration</source>
+        <translation>To Calibration</translation>
+    </message>
+    <message>
+        <source>View Detail</source>
+        <translation>View Detail</translation>
+    </message>
+    <message>
+        <source>Consumable replenishment</source>
+        <translation>Consumable</translation>
+    </message>
+    <message>
+        <source>Remain Toner</source>
+        <translation>Remain Toner</translation>
+    </message>
+    <message>
+        <source>Remain Toner: </source>
+        <translation>Remain Toner: </translation>
+    </message>
+    <message>
+        <source>EPY: </source>
+        <translation>EPY: </translation>
+    </message>
+    <message>
+        <source>Page</source>
+        <translation>Page</translation>
+    </message>
+</context>
+<context>
+    <name>ZFileDialog</name>
+    <message>
+        <source>All files (*)</source>
+        <translation>All files (*)</translation>
+    </message>
+    <message>
+        <source>Choose Save File</source>
+        <translation>Choose Save File</translation>
+    </message>
+    <message>
+        <source>Choose File</source>
+        <translation>Choose File</translation>
+    </message>
+</context>
+<context>
+    <name>ZGuideItem</name>
+    <message>
+        <source>OpenVideo</source>
+        <translation>Unboxing video</translation>
+    </message>
+    <message>
+        <source>ConnectVideo</source>
+        <translation>Connection video</translation>
+    </message>
+    <message>
+        <source>QuickGuide</source>
+        <translation>Quick guide</translation>
+    </message>
+    <message>
+        <source>UserManual</source>
+        <translation>User manual</translation>
+    </message>
+</context>
+<context>
+    <name>ZLabelPassword</name>
+    <message>
+        <source>Input password</source>
+        <translation>Input password</translation>
     </message>
 </context>
 </TS>

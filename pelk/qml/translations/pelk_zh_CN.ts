@@ -1,11 +1,1181 @@
-<?xml version="1.0" encoding="utf-8"?>
-<!DOCTYPE TS>
+<?xml version='1.0' encoding='utf-8'?>
 <TS version="2.1" language="zh_CN">
+<context>
+    <name>AboutPELK</name>
+    <message>
+        <source>About PELK</source>
+        <translation>关于PELK</translation>
+    </message>
+    <message>
+        <source>Zelmar Page</source>
+        <translation>泽马页</translation>
+    </message>
+    <message>
+        <source>Zelmar Print</source>
+        <translation>泽马打印</translation>
+    </message>
+    <message>
+        <source>Version</source>
+        <translation>版本 </translation>
+    </message>
+    <message>
+        <source>LEGAL_NOTICE</source>
+        <translation>© 泽马影像 版权所有</translation>
+    </message>
+    <message>
+        <source>CheckUpdate</source>
+        <translation>检查更新</translation>
+    </message>
+</context>
+<context>
+    <name>AddNewDevicePage</name>
+    <message>
+        <source>Add a printer to get started.</source>
+        <translation>添加一台打印机即可开始使用。</translation>
+    </message>
+    <message>
+        <source>Search Device</source>
+        <translation>搜索设备</translation>
+    </message>
+    <message>
+        <source>Help Center</source>
+        <translation>帮助中心</translation>
+    </message>
+</context>
+<context>
+    <name>AllDevicesListPage</name>
+    <message>
+        <source>Printer deleted error!</source>
+        <translation>删除打印机失败！</translation>
+    </message>
+    <message>
+        <source>Scan</source>
+        <translation>扫描</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>复印</translation>
+    </message>
+    <message>
+        <source>ID Card Copy</source>
+        <translation>身份证复印</translation>
+    </message>
+    <message>
+        <source>Setting</source>
+        <translation>设置</translation>
+    </message>
+    <message>
+        <source>This operation isn't allowed in current. Please check the device status, then retry!</source>
+        <translation>当前状态下不允许此操作，请检查设备状态后重试！</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to delete this device?</source>
+        <translation>确定要删除该设备吗？</translation>
+    </message>
+    <message>
+        <source>Unplug USB cable before attempting to delete device.</source>
+        <translation>删除设备前请先拔下USB线。</translation>
+    </message>
+    <message>
+        <source>Removing...</source>
+        <translation>正在删除...</translation>
+    </message>
+    <message>
+        <source>Please wait</source>
+        <translation>请稍候</translation>
+    </message>
+    <message>
+        <source>Failed to add printer to SDK.</source>
+        <translation>添加打印机到SDK失败。</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>删除设备</translation>
+    </message>
+</context>
+<context>
+    <name>AlreadyNewUpdatePage</name>
+    <message>
+        <source>PELK is up to date.</source>
+        <translation>PELK已是最新版本。</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>返回</translation>
+    </message>
+</context>
+<context>
+    <name>CalibrationTipsPage</name>
+    <message>
+        <source>Print the calibration page to align the print head.</source>
+        <translation>打印校准页以对齐打印头。</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Start</source>
+        <translation>开始</translation>
+    </message>
+</context>
+<context>
+    <name>CopyPage</name>
+    <message>
+        <source>Copy page</source>
+        <translation>复印页面</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>返回</translation>
+    </message>
+</context>
+<context>
+    <name>DeviceSettingPage</name>
+    <message>
+        <source>Device settings</source>
+        <translation>设备设置</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>返回</translation>
+    </message>
+</context>
+<context>
+    <name>FindNewUpdatePage</name>
+    <message>
+        <source>A new version of PELK was found.</source>
+        <translation>发现新版本的PELK。</translation>
+    </message>
+    <message>
+        <source>Update now</source>
+        <translation>立即更新</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>返回</translation>
+    </message>
+</context>
+<context>
+    <name>HelpCenterPage</name>
+    <message>
+        <source>Help Center</source>
+        <translation>帮助中心</translation>
+    </message>
+    <message>
+        <source>First open box guide!</source>
+        <translation>开箱指南！</translation>
+    </message>
+</context>
+<context>
+    <name>IDCardCopyPage</name>
+    <message>
+        <source>ID card copy page</source>
+        <translation>身份证复印页面</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>返回</translation>
+    </message>
+</context>
+<context>
+    <name>IPDeviceAddResultPage</name>
+    <message>
+        <source>OK</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <source>Wi-Fi</source>
+        <translation>Wi-Fi</translation>
+    </message>
+</context>
+<context>
+    <name>KasoAligmentPage</name>
+    <message>
+        <source>Print head alignment</source>
+        <translation>打印头对齐</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>关闭</translation>
+    </message>
+</context>
+<context>
+    <name>KasoAutoAligmentPage</name>
+    <message>
+        <source>Automatic alignment</source>
+        <translation>自动对齐</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>关闭</translation>
+    </message>
+</context>
+<context>
+    <name>KasoCopyPage</name>
+    <message>
+        <source>Copy page</source>
+        <translation>复印页面</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>返回</translation>
+    </message>
+</context>
+<context>
+    <name>KasoIDCardCopyPage</name>
+    <message>
+        <source>ID card copy page</source>
+        <translation>身份证复印页面</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>返回</translation>
+    </message>
+</context>
 <context>
     <name>MainWindow</name>
     <message>
+        <source>All Devices</source>
+        <translation>所有设备</translation>
+    </message>
+    <message>
+        <source>Add Device</source>
+        <translation>添加设备</translation>
+    </message>
+    <message>
+        <source>Help Center</source>
+        <translation>帮助中心</translation>
+    </message>
+    <message>
+        <source>App Setting</source>
+        <translation>应用设置</translation>
+    </message>
+    <message>
+        <source>Find New</source>
+        <translation>发现新版本</translation>
+    </message>
+    <message>
+        <source>Show Application</source>
+        <translation>显示主界面</translation>
+    </message>
+    <message>
+        <source>Quit</source>
+        <translation>退出</translation>
+    </message>
+</context>
+<context>
+    <name>MessageTexts</name>
+    <message>
+        <source>OK</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>保存</translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation>是</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>否</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Relogin</source>
+        <translation>重新登录</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>关闭</translation>
+    </message>
+    <message>
+        <source>Got it</source>
+        <translation>知道了</translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>错误</translation>
+    </message>
+    <message>
+        <source>Tip</source>
+        <translation>提示</translation>
+    </message>
+</context>
+<context>
+    <name>PELKSettingsPage</name>
+    <message>
+        <source>Operation Guidance</source>
+        <translation>操作指引</translation>
+    </message>
+    <message>
+        <source>Minimize to system tray icon</source>
+        <translation>最小化到系统托盘</translation>
+    </message>
+</context>
+<context>
+    <name>SNMPSettingPage</name>
+    <message>
+        <source>SNMP Protocol version</source>
+        <translation>SNMP协议版本</translation>
+    </message>
+    <message>
+        <source>printer list</source>
+        <translation>打印机列表</translation>
+    </message>
+    <message>
+        <source>SNMP version</source>
+        <translation>SNMP版本</translation>
+    </message>
+    <message>
+        <source>SNMPv1/2</source>
+        <translation>SNMPv1/2</translation>
+    </message>
+    <message>
+        <source>SNMPv3</source>
+        <translation>SNMPv3</translation>
+    </message>
+    <message>
+        <source>Community Name</source>
+        <translation>团体名</translation>
+    </message>
+    <message>
+        <source>Security level</source>
+        <translation>安全级别</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation>无</translation>
+    </message>
+    <message>
+        <source>Encrypted</source>
+        <translation>加密</translation>
+    </message>
+    <message>
+        <source>Username:</source>
+        <translation>用户名</translation>
+    </message>
+    <message>
+        <source>AuthPassword:</source>
+        <translation>认证密码</translation>
+    </message>
+    <message>
+        <source>PrivPassword:</source>
+        <translation>加密密码</translation>
+    </message>
+    <message>
+        <source>CAUTIOUS_MODIFICATION_TIPS</source>
+        <translation>请确保SNMP团体名与打印机网页设置一致；
+否则网络打印机将显示离线。</translation>
+    </message>
+    <message>
+        <source>Confirm</source>
+        <translation>确认</translation>
+    </message>
+</context>
+<context>
+    <name>ScanPage</name>
+    <message>
+        <source>Scan page</source>
+        <translation>扫描页面</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>返回</translation>
+    </message>
+</context>
+<context>
+    <name>SearchDeviceTypeSelectPage</name>
+    <message>
+        <source>Choose how to search for your device.</source>
+        <translation>请选择搜索设备的方式。</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>返回</translation>
+    </message>
+</context>
+<context>
+    <name>SearchDevicesView</name>
+    <message>
+        <source>Search Device</source>
+        <translation>搜索设备</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>返回</translation>
+    </message>
+</context>
+<context>
+    <name>SettingPage</name>
+    <message>
+        <source>PELK Settings</source>
+        <translation>PELK设置</translation>
+    </message>
+    <message>
+        <source>SNMP Settings</source>
+        <translation>SNMP设置</translation>
+    </message>
+    <message>
+        <source>About PELK</source>
+        <translation>关于PELK</translation>
+    </message>
+</context>
+<context>
+    <name>StatusText</name>
+    <message>
+        <source>ResStr_Please_contact_customer_support__SCxxx</source>
+        <translation>请关闭打印机并重新启动。
+若错误仍然存在，请拨打客服热线：</translation>
+    </message>
+    <message>
+        <source>SERVICE_PHONE_NUMBER</source>
+        <translation>客服电话：</translation>
+    </message>
+    <message>
+        <source>ResStr_Offline</source>
+        <translation>离线</translation>
+    </message>
+    <message>
+        <source>ResStr_Offline_Tips</source>
+        <translation>设备已离线</translation>
+    </message>
+    <message>
+        <source>ResStr_Offline_USB_GuideInfo</source>
+        <translation>请确认打印机已开机，USB线两端均已插好。
+请换一个USB接口，再换一台电脑试试。
+若打印机仍然离线，请联系客服：</translation>
+    </message>
+    <message>
+        <source>ResStr_Offline_Net_GuideInfo</source>
+        <translation>请检查打印机和无线路由器的电源。
+从打印机面板打印帮助信息页，核对其网络名称与电脑所连网络是否一致。
+查看打印机Wi-Fi指示灯：删除后重新添加设备，或在添加打印机页面重置设备网络；也可改用USB线连接。
+若打印机仍然离线，请联系客服：</translation>
+    </message>
+    <message>
+        <source>ResStr_Offline_KasoNet_GuideInfo</source>
+        <translation>请检查喷墨打印机和无线路由器的电源。
+在打印机面板上长按信息键打印网络配置页，核对网络名称与电脑所连网络是否一致。
+若Wi-Fi指示灯闪烁，请在添加打印机页面重新配网；也可改用USB线连接。
+若打印机仍然离线，请联系客服：</translation>
+    </message>
+    <message>
+        <source>ResStr_Offline_R72Net_GuideInfo</source>
+        <translation>从打印机面板打印报告页，检查其中的有线和无线网络信息。
+在面板上重置Wi-Fi，或重新插拔网线；也可改用USB线连接。
+若打印机仍然离线，请联系客服：</translation>
+    </message>
+    <message>
+        <source>Log_Product_Service_Website</source>
+        <translation>；或登录产品服务网站：</translation>
+    </message>
+    <message>
+        <source>ResStr_Ready</source>
+        <translation>就绪</translation>
+    </message>
+    <message>
+        <source>ResStr_Busy</source>
+        <translation>忙碌</translation>
+    </message>
+    <message>
+        <source>ResStr_Sleep</source>
+        <translation>睡眠</translation>
+    </message>
+    <message>
+        <source>ResStr_WarmingUp</source>
+        <translation>预热中</translation>
+    </message>
+    <message>
+        <source>ResStr_Print_Cancelling</source>
+        <translation>正在取消打印</translation>
+    </message>
+    <message>
+        <source>ResStr_Processing</source>
+        <translation>处理中</translation>
+    </message>
+    <message>
+        <source>ResStr_Copying</source>
+        <translation>复印中</translation>
+    </message>
+    <message>
+        <source>ResStr_Copy_Cancelling</source>
+        <translation>正在取消复印</translation>
+    </message>
+    <message>
+        <source>ResStr_ID_Card_Mode</source>
+        <translation>身份证复印模式</translation>
+    </message>
+    <message>
+        <source>ResStr_Duplex_Copy_Mode</source>
+        <translation>双面复印模式</translation>
+    </message>
+    <message>
+        <source>ResStr_Scanning</source>
+        <translation>扫描中</translation>
+    </message>
+    <message>
+        <source>ResStr_Scan_Cancelling</source>
+        <translation>正在取消扫描</translation>
+    </message>
+    <message>
+        <source>ResStr_Scanner_Busy</source>
+        <translation>扫描仪忙碌</translation>
+    </message>
+    <message>
+        <source>ResStr_Copy_Scan_Next_Page</source>
+        <translation>等待复印</translation>
+    </message>
+    <message>
+        <source>ResStr_Nin1_Copy_the_reverse</source>
+        <translation>请放入原稿的下一页，合上盖板后按打印机的开始键。</translation>
+    </message>
+    <message>
+        <source>ResStr_Turn_card_over_to_copy_the_reverse_</source>
+        <translation>请将身份证翻面放好，合上盖板后按打印机的开始键。</translation>
+    </message>
+    <message>
+        <source>ResStr_Error</source>
+        <translation>错误</translation>
+    </message>
+    <message>
+        <source>ResStr_Toner_End_VORN_Plus</source>
+        <translation>粉盒耗尽，请更换新的粉盒。</translation>
+    </message>
+    <message>
+        <source>ResStr_OPC_Toner_End_R72</source>
+        <translation>粉盒已用尽，请更换新的粉盒。</translation>
+    </message>
+    <message>
+        <source>ResStr_Toner_Near_End</source>
+        <translation>粉盒即将耗尽，请及时更换。</translation>
+    </message>
+    <message>
+        <source>ResStr_OPC_Toner_Near_End_R72</source>
+        <translation>粉盒即将用尽，请及时更换。</translation>
+    </message>
+    <message>
+        <source>ResStr_OPC_Near_End</source>
+        <translation>硒鼓即将到达寿命，请及时更换。</translation>
+    </message>
+    <message>
+        <source>ResStr_OPC_End_VORN_Plus</source>
+        <translation>硒鼓寿命已尽</translation>
+    </message>
+    <message>
+        <source>ResStr_OPC_End_Update</source>
+        <translation>请更换感光鼓，然后在设置页面按下硒鼓重置按钮。</translation>
+    </message>
+    <message>
+        <source>ResStr_Waiting_2nd_pages_when_print_manual_duplex_job</source>
+        <translation>手动双面打印，等待放入第二面纸张</translation>
+    </message>
+    <message>
+        <source>ResStr_Cover_Open</source>
+        <translation>前盖或后门未关闭</translation>
+    </message>
+    <message>
+        <source>No_Paper</source>
+        <translation>缺纸</translation>
+    </message>
+    <message>
+        <source>ResStr_Msg_No_Toner</source>
+        <translation>未安装粉盒，请安装后继续使用。</translation>
+    </message>
+    <message>
+        <source>ResStr_Msg_No_Toner_R72</source>
+        <translation>未检测到粉盒，请安装后继续使用。</translation>
+    </message>
+    <message>
+        <source>ResStr_FW_Updating</source>
+        <translation>固件升级中</translation>
+    </message>
+    <message>
+        <source>ResStr_FW_Update_Wait</source>
+        <translation>固件升级约需5分钟，请勿关闭打印机</translation>
+    </message>
+    <message>
+        <source>ResStr_Printer_Busy</source>
+        <translation>打印机忙碌</translation>
+    </message>
+    <message>
+        <source>ResStr_Overheat</source>
+        <translation>正在冷却，请稍后再试。</translation>
+    </message>
+    <message>
+        <source>ResStr_Msg_Toner_Mismatch</source>
+        <translation>粉盒不匹配，请安装正确型号的粉盒。</translation>
+    </message>
+    <message>
+        <source>ResStr_Msg_Toner_Mismatch_R72</source>
+        <translation>粉盒型号不符，请安装正确型号的粉盒。</translation>
+    </message>
+    <message>
+        <source>ResStr_ADF_Cover_Open</source>
+        <translation>自动进稿器盖板已打开，请关闭。</translation>
+    </message>
+    <message>
+        <source>ResStr_USB_write_failed_during_scan_job_cancelling</source>
+        <translation>扫描失败，请检查USB线连接后重试。</translation>
+    </message>
+    <message>
+        <source>Auto Document Feeder is jammed</source>
+        <translation>自动进稿器卡纸</translation>
+    </message>
+    <message>
+        <source>ResStr_NET_write_failed_during_scan_job_cancelling</source>
+        <translation>扫描失败，请检查无线网络连接后重试。</translation>
+    </message>
+    <message>
+        <source>The consumables cannot be recognized.</source>
+        <translation>无法识别耗材。</translation>
+    </message>
+    <message>
+        <source>ResStr_Paper_Jam_Duplex_Entry_Sensor</source>
+        <translation>卡纸：双面入口传感器</translation>
+    </message>
+    <message>
+        <source>ResStr_Entry_Paper_Jam_Help</source>
+        <translation>打开上盖再合上，打印机会自动排出纸张。
+若仍未排出，请从耗材后方或后门手动取出纸张，之后打印将继续。</translation>
+    </message>
+    <message>
+        <source>ResStr_Paper_Jam_Duplex_Nofeed</source>
+        <translation>卡纸：双面单元未进纸</translation>
+    </message>
+    <message>
+        <source>ResStr_Paper_Jam_Duplex_Help</source>
+        <translation>打开上盖再合上，打印机会自动排出纸张。
+若仍未排出，请拉出纸盒、打开双面单元盖板手动取出纸张，之后打印将继续。</translation>
+    </message>
+    <message>
+        <source>ResStr_Paper_Jam__Paper_Remained</source>
+        <translation>卡纸：机内有残留纸张</translation>
+    </message>
+    <message>
+        <source>ResStr_Paper_Jam__Nofeed</source>
+        <translation>未进纸，请添加纸张后轻按开始键继续打印。</translation>
+    </message>
+    <message>
+        <source>ResStr_Paper_Jam_Nofeed_In_R72_SFP</source>
+        <translation>未进纸，请添加纸张后按确定键继续打印。</translation>
+    </message>
+    <message>
+        <source>ResStr_Paper_Jam__Regist</source>
+        <translation>卡纸：对位处</translation>
+    </message>
+    <message>
+        <source>ResStr_Paper_Jam_Regist_Help</source>
+        <translation>打开上盖再合上，打印机会自动排出纸张。
+若仍未排出，请取出耗材，从其后方手动取出纸张，之后打印将继续。</translation>
+    </message>
+    <message>
+        <source>ResStr_Paper_Jam__Exit_NotReach</source>
+        <translation>卡纸：机器内部</translation>
+    </message>
+    <message>
+        <source>ResStr_Paper_Jam__Exit</source>
+        <translation>卡纸：出纸口</translation>
+    </message>
+    <message>
+        <source>ResStr_PDL_Memory_Overflow</source>
+        <translation>PDL内存溢出</translation>
+    </message>
+    <message>
+        <source>ResStr_Polygon_Motor_on_timeout_error</source>
+        <translation>多面镜电机启动超时错误</translation>
+    </message>
+    <message>
+        <source>ResStr_Polygon_Motor_off_timeout_error</source>
+        <translation>多面镜电机停止超时错误</translation>
+    </message>
+    <message>
+        <source>ResStr_Polygon_Motor_lock_signal_error</source>
+        <translation>多面镜电机锁定信号错误</translation>
+    </message>
+    <message>
+        <source>ResStr_Beam_synchronize_error</source>
+        <translation>光束同步错误</translation>
+    </message>
+    <message>
+        <source>ResStr_Bias_leak</source>
+        <translation>偏压泄漏</translation>
+    </message>
+    <message>
+        <source>ResStr_plate_action_error</source>
+        <translation>托板动作错误</translation>
+    </message>
+    <message>
+        <source>ResStr_Main_Motor_error</source>
+        <translation>主电机错误</translation>
+    </message>
+    <message>
+        <source>ResStr_Fan_Motor_error</source>
+        <translation>风扇电机错误</translation>
+    </message>
+    <message>
+        <source>ResStr_Fuser_thermistor_error</source>
+        <translation>定影热敏电阻错误</translation>
+    </message>
+    <message>
+        <source>ResStr_Fuser_reload_error</source>
+        <translation>定影重新加热错误</translation>
+    </message>
+    <message>
+        <source>ResStr_High_temperature_soft_check_error</source>
+        <translation>高温软件检测错误</translation>
+    </message>
+    <message>
+        <source>ResStr_High_temperature_hard_check_error</source>
+        <translation>高温硬件检测错误</translation>
+    </message>
+    <message>
+        <source>ResStr_Fuser_full_heater_error</source>
+        <translation>定影加热器全开错误</translation>
+    </message>
+    <message>
+        <source>ResStr_Fuser_3times_jam_error</source>
+        <translation>定影连续三次卡纸错误</translation>
+    </message>
+    <message>
+        <source>ResStr_Low_voltage_fuser_reload_error</source>
+        <translation>低电压定影重新加热错误</translation>
+    </message>
+    <message>
+        <source>ResStr_Machine_thermistor_error</source>
+        <translation>机器热敏电阻错误</translation>
+    </message>
+    <message>
+        <source>ResStr_Print_timeout</source>
+        <translation>打印超时！</translation>
+    </message>
+    <message>
+        <source>ResStr_Print_request_signal_doesnt_come</source>
+        <translation>未收到打印请求信号</translation>
+    </message>
+    <message>
+        <source>ResStr_Scanner_not_found_home_position</source>
+        <translation>扫描仪找不到原位</translation>
+    </message>
+    <message>
+        <source>ResStr_Wireless_Dongle_Config_Fail</source>
+        <translation>无线模块配置失败</translation>
+    </message>
+    <message>
+        <source>ResStr_Scan_Calibration_Error</source>
+        <translation>扫描校准错误</translation>
+    </message>
+    <message>
+        <source>ResStr_Touch_Panel_Error</source>
+        <translation>触摸屏错误</translation>
+    </message>
+    <message>
+        <source>ResStr_DMA_Error</source>
+        <translation>DMA错误</translation>
+    </message>
+    <message>
+        <source>The fuser high temperature elect error is misreport</source>
+        <translation>定影高温电气错误误报</translation>
+    </message>
+    <message>
+        <source>The fuser temperature rise is fail to reach the standard</source>
+        <translation>定影温度上升未达标准</translation>
+    </message>
+    <message>
+        <source>The fuser temperature is not up to 45 degrees</source>
+        <translation>定影温度未达到45℃</translation>
+    </message>
+    <message>
+        <source>ResStr_Init</source>
+        <translation>初始化中</translation>
+    </message>
+    <message>
+        <source>ResStr_Printing</source>
+        <translation>打印中</translation>
+    </message>
+    <message>
+        <source>ResStr_Calibrating</source>
+        <translation>校准中</translation>
+    </message>
+    <message>
+        <source>ResStr_Cleaning</source>
+        <translation>清洗中</translation>
+    </message>
+    <message>
+        <source>ResStr_PaperSizeMismatch</source>
+        <translation>纸张尺寸不匹配。</translation>
+    </message>
+    <message>
+        <source>PaperSizeMismatch_Please_Restart</source>
+        <translation>请放入与任务相符尺寸的纸张，然后重启打印机。</translation>
+    </message>
+    <message>
+        <source>ResStr_PaperJam</source>
+        <translation>卡纸。</translation>
+    </message>
+    <message>
+        <source>PaperJam_Please_Clean_Restart</source>
+        <translation>请清除卡住的纸张，然后重启打印机。</translation>
+    </message>
+    <message>
+        <source>ResStr_PaperFetchFail</source>
+        <translation>取纸失败。</translation>
+    </message>
+    <message>
+        <source>PaperFetchFail_PutPaper_Restart</source>
+        <translation>请重新放好纸张，然后重启打印机。</translation>
+    </message>
+    <message>
+        <source>ResStr_FontCoverOpen</source>
+        <translation>前盖已打开。</translation>
+    </message>
+    <message>
+        <source>ResStr_CarrierStallOnHome</source>
+        <translation>墨车卡在原位。</translation>
+    </message>
+    <message>
+        <source>ResStr_KPrintheadMismatch</source>
+        <translation>黑色打印头不匹配。</translation>
+    </message>
+    <message>
+        <source>ResStr_ColorPrintheadMismatch</source>
+        <translation>彩色打印头不匹配。</translation>
+    </message>
+    <message>
+        <source>ResStr_BlackPrintheadCircuitFault</source>
+        <translation>黑色打印头过流。</translation>
+    </message>
+    <message>
+        <source>ResStr_ColorPrintheadCircuitFault</source>
+        <translation>彩色打印头过流。</translation>
+    </message>
+    <message>
+        <source>ResStr_VLPrintheadCircuitFault</source>
+        <translation>两个打印头电压故障。</translation>
+    </message>
+    <message>
+        <source>ResStr_KPrintheadFault</source>
+        <translation>黑色打印头故障。</translation>
+    </message>
+    <message>
+        <source>ResStr_ColorPrintheadFault</source>
+        <translation>彩色打印头故障。</translation>
+    </message>
+    <message>
+        <source>ResStr_KPrintheadNotDetected</source>
+        <translation>未检测到黑色打印头。</translation>
+    </message>
+    <message>
+        <source>ResStr_ColorPrintheadNotDetected</source>
+        <translation>未检测到彩色打印头。</translation>
+    </message>
+    <message>
+        <source>ResStr_KPrintheadAbnormalyRecognition</source>
+        <translation>无法识别黑色打印头。</translation>
+    </message>
+    <message>
+        <source>ResStr_ColorPrintheadAbnormalyRecognition</source>
+        <translation>无法识别彩色打印头。</translation>
+    </message>
+    <message>
+        <source>PaperJam_CleanPaper_Restart</source>
+        <translation>请清除纸路中的全部纸张，然后重启打印机。</translation>
+    </message>
+    <message>
+        <source>ResStr_KInkEmpty</source>
+        <translation>黑色墨水已用尽。</translation>
+    </message>
+    <message>
+        <source>ResStr_CInkEmpty</source>
+        <translation>青色墨水已用尽。</translation>
+    </message>
+    <message>
+        <source>ResStr_MInkEmpty</source>
+        <translation>品红色墨水已用尽。</translation>
+    </message>
+    <message>
+        <source>ResStr_YInkEmpty</source>
+        <translation>黄色墨水已用尽。</translation>
+    </message>
+    <message>
+        <source>ResStr_PrinterLifeEnd</source>
+        <translation>打印机已达到使用寿命。</translation>
+    </message>
+    <message>
+        <source>ResStr_ChooseLanguageAtFirst</source>
+        <translation>请先在打印机上选择语言。</translation>
+    </message>
+    <message>
+        <source>ResStr_CalibrateAtFirst</source>
+        <translation>请先校准打印头。</translation>
+    </message>
+    <message>
+        <source>ResStr_CalibrationMotorReturnHomeFail</source>
+        <translation>校准电机未能回到原位。</translation>
+    </message>
+    <message>
+        <source>ResStr_ScannerHomeDetectionFail</source>
+        <translation>扫描仪原位检测失败。</translation>
+    </message>
+    <message>
+        <source>ResStr_ScannerMotorError</source>
+        <translation>扫描仪电机错误。</translation>
+    </message>
+    <message>
+        <source>ResStr_ScannerCalibrationFail</source>
+        <translation>扫描仪校准失败。</translation>
+    </message>
+    <message>
+        <source>ResStr_ScannerModuleCommunicationFail</source>
+        <translation>扫描模块通信失败。</translation>
+    </message>
+    <message>
+        <source>ResStr_ScannerSystemProgramError</source>
+        <translation>扫描仪系统程序错误。</translation>
+    </message>
+    <message>
+        <source>ResStr_CalibrationFail</source>
+        <translation>校准失败。</translation>
+    </message>
+    <message>
+        <source>CalibrationFail_Restart</source>
+        <translation>请重启打印机后重新校准。</translation>
+    </message>
+    <message>
+        <source>(Error_Code:%1)</source>
+        <translation>（错误代码：%1）</translation>
+    </message>
+    <message>
+        <source>ResStr_Online</source>
+        <translation>在线</translation>
+    </message>
+    <message>
+        <source>ResStr_Unsupported</source>
+        <translation>不支持该功能</translation>
+    </message>
+    <message>
+        <source>ResStr_The_machine_is_busy__please_try_later_</source>
+        <translation>机器忙碌，请稍后再试。</translation>
+    </message>
+    <message>
+        <source>ResStr_Operation_can_not_be_carried_out_due_to_machine_malfunction_</source>
+        <translation>机器发生故障，无法完成操作。</translation>
+    </message>
+    <message>
+        <source>ResStr_Operation_cannot_be_carried_out_due_to_insufficient_memory_or_hard_disk_space_Please_try_again_after_freeing_memory_or_hard_disk_space_</source>
+        <translation>内存或磁盘空间不足，无法完成操作。请释放部分内存或磁盘空间后重试。</translation>
+    </message>
+    <message>
+        <source>Auto Document Feeder is empty</source>
+        <translation>自动进稿器中没有原稿。</translation>
+    </message>
+    <message>
+        <source>The device memory is occupied by print jobs and cannot be scanned.</source>
+        <translation>设备内存被打印任务占用，无法扫描。</translation>
+    </message>
+    <message>
+        <source>The disk space of the scan save path is insufficient. Please change the save path!</source>
+        <translation>扫描保存路径的磁盘空间不足，请更换保存路径后重试！</translation>
+    </message>
+    <message>
+        <source>Scan_Cancel</source>
+        <translation>扫描已取消</translation>
+    </message>
+    <message>
+        <source>ResStr_ScanFail</source>
+        <translation>扫描失败！</translation>
+    </message>
+</context>
+<context>
+    <name>USBDeviceAutoAddDetected</name>
+    <message>
+        <source>A new USB printer was found.</source>
+        <translation>发现新的USB打印机。</translation>
+    </message>
+    <message>
+        <source>Setting up the printer...</source>
+        <translation>正在设置打印机...</translation>
+    </message>
+</context>
+<context>
+    <name>UpdateFailPage</name>
+    <message>
+        <source>The update failed.</source>
+        <translation>更新失败。</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>返回</translation>
+    </message>
+    <message>
+        <source>Home</source>
+        <translation>首页</translation>
+    </message>
+</context>
+<context>
+    <name>UpdatingNewPage</name>
+    <message>
+        <source>Downloading the update...</source>
+        <translation>正在下载更新...</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Install</source>
+        <translation>安装</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>返回</translation>
+    </message>
+</context>
+<context>
+    <name>ZConfig</name>
+    <message>
+        <source>Zelmar Page</source>
+        <translation>泽马页</translation>
+    </message>
+    <message>
+        <source>DO Vadar</source>
+        <translation>道瓦达</translation>
+    </message>
+    <message>
         <source>Zelmar Print</source>
-        <translation>泽尔玛打印</translation>
+        <translation>泽马打印</translation>
+    </message>
+</context>
+<context>
+    <name>ZDeleteConfirm</name>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Confirm</source>
+        <translation>确认</translation>
+    </message>
+</context>
+<context>
+    <name>ZDeviceDetailItem</name>
+    <message>
+        <source>buleEmpty</source>
+        <translation>青色墨水已用尽</translation>
+    </message>
+    <message>
+        <source>blackEmpty</source>
+        <translation>黑色墨水已用尽</translation>
+    </message>
+    <message>
+        <source>redEmpty</source>
+        <translation>品红色墨水已用尽</translation>
+    </message>
+    <message>
+        <source>yellowEmpty</source>
+        <translation>黄色墨水已用尽</translation>
+    </message>
+    <message>
+        <source>tonerEmpty</source>
+        <translation>多种墨水已用尽</translation>
+    </message>
+    <message>
+        <source>allTonerEmpty</source>
+        <translation>全部墨水已用尽</translation>
+    </message>
+    <message>
+        <source>tonerNormal</source>
+        <translation>墨水充足</translation>
+    </message>
+    <message>
+        <source>USB Printer Offline Help</source>
+        <translation>USB打印机离线帮助</translation>
+    </message>
+    <message>
+        <source>WiFi Printer Offline Help</source>
+        <translation>WiFi打印机离线帮助</translation>
+    </message>
+    <message>
+        <source>Calibrate the print head for optimal service.</source>
+        <translation>请校准打印头以获得最佳打印效果。</translation>
+    </message>
+    <message>
+        <source>To Calibration</source>
+        <translation>去校准</translation>
+    </message>
+    <message>
+        <source>View Detail</source>
+        <translation>查看详情</translation>
+    </message>
+    <message>
+        <source>Consumable replenishment</source>
+        <translation>耗材补充</translation>
+    </message>
+    <message>
+        <source>Remain Toner</source>
+        <translation>剩余粉量</translation>
+    </message>
+    <message>
+        <source>Remain Toner: </source>
+        <translation>剩余粉量：</translation>
+    </message>
+    <message>
+        <source>EPY: </source>
+        <translation>预计可打印：</translation>
+    </message>
+    <message>
+        <source>Page</source>
+        <translation>页</translation>
+    </message>
+</context>
+<context>
+    <name>ZFileDialog</name>
+    <message>
+        <source>All files (*)</source>
+        <translation>所有文件 (*)</translation>
+    </message>
+    <message>
+        <source>Choose Save File</source>
+        <translation>选择保存文件</translation>
+    </message>
+    <message>
+        <source>Choose File</source>
+        <translation>选择文件</translation>
+    </message>
+</context>
+<context>
+    <name>ZGuideItem</name>
+    <message>
+        <source>OpenVideo</source>
+        <translation>开箱视频</translation>
+    </message>
+    <message>
+        <source>ConnectVideo</source>
+        <translation>连接视频</translation>
+    </message>
+    <message>
+        <source>QuickGuide</source>
+        <translation>快速指南</translation>
+    </message>
+    <message>
+        <source>UserManual</source>
+        <translation>用户手册</translation>
+    </message>
+</context>
+<context>
+    <name>ZLabelPassword</name>
+    <message>
+        <source>Input password</source>
+        <translation>请输入密码</translation>
     </message>
 </context>
 </TS>

@@ -56,4 +56,16 @@ TestCase {
         waitForReply("kMsgGetFWInfo")
         compare(replies.length, 1)
     }
+
+    function test_theOtherModulesOfTheProgramAreRegistered() {
+        var made = [
+            Qt.createQmlObject("import com.adddevice 1.0; AddDevice {}", this),
+            Qt.createQmlObject("import pelk.filesaver 1.0; FileSaver {}", this),
+            Qt.createQmlObject("import com.PlatformInfo 1.0; PlatformInfo {}", this)
+        ]
+        for (var i = 0; i < made.length; ++i) {
+            verify(made[i] !== null)
+            made[i].destroy()
+        }
+    }
 }

@@ -91,6 +91,7 @@ TEST_F(NetIOTest, RepliesSplitOverSeveralSegmentsAreCollected)
         EXPECT_EQ(exchange(reply), 11) << pieces.size() << " pieces";
         auto frames = device.core().frames();
         ASSERT_EQ(frames.size(), 1u);
+        EXPECT_TRUE(frames[0].faulted) << "the reply went out as the split says";
         auto expected = devsim::status_reply(263, uint8_t(frames[0].answer));
         EXPECT_EQ(std::vector<uint8_t>(reply.begin(), reply.end()), expected);
         EXPECT_EQ(io.close(), 0);

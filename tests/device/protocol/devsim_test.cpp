@@ -135,6 +135,54 @@ TEST(Faults, countDownPerRequestAndTheExactPairWins)
     EXPECT_EQ(core.value(263, 14), (std::vector<uint8_t>{3}));
 }
 
+// The faults that spoil or delay the answer the device would have given: each
+// changes that answer as it says, once, and the next request is answered cleanly.
+TEST(Faults, eachSpoilingFaultReshapesTheCleanAnswerOnce)
+{
+    using Bytes = std::vector<uint8_t>;
+    const auto get = request(263, 0, {});
+    DeviceCore clean;
+    clean.setVersionText("V1.9");
+    const Bytes good = clean.handleFrame(get.data(), get.size()).messages.at(0);
+    ASSERT_GT(good.size(), 10u);
+    auto with = [&](Bytes b, size_t at, uint8_t value) {
+        b[at] = value;
+        return b;
+    };
+    const Bytes busy = {0x1C, 0x2D, 0x00, 7, 0, 0, 0, 0};
+    struct Case {
+        const char* what;
+        Fault fault;
+        std::vector<Bytes> messages;
+        int delayMs;
+        std::vector<int> pieces;
+        int gapMs;
+    } cases[] = {
+        {"late", Fault::late(30), {good}, 30, {}, 0},
+        {"split", Fault::split({3, 4}, 10), {good}, 0, {3, 4}, 10},
+        {"short", Fault::shortReply(5), {Bytes(good.begin(), good.begin() + 5)}, 0, {}, 0},
+        {"busy", Fault::busy(2, 7), {busy, busy, good}, 0, {}, 0},
+        {"wrong magic", Fault::wrongMagic(1, true), {with(good, 0, uint8_t(good[0] ^ 0xFF)), good}, 0, {}, 0},
+        {"wrong type", Fault::wrongType(), {with(good, 8, 0x0E)}, 0, {}, 0},
+        {"wrong echo", Fault::wrongEcho(1, true), {with(with(good, 8, kTypeData), 10, 0x5A), good}, 0, {}, 0},
+    };
+    for (const Case& c : cases) {
+        DeviceCore core;
+        core.setVersionText("V1.9");
+        core.setFault(263, 0, c.fault);
+        const Output spoilt = core.handleFrame(get.data(), get.size());
+        EXPECT_EQ(spoilt.messages, c.messages) << c.what;
+        EXPECT_EQ(spoilt.delayMs, c.delayMs) << c.what;
+        EXPECT_EQ(spoilt.pieces, c.pieces) << c.what;
+        EXPECT_EQ(spoilt.gapMs, c.gapMs) << c.what;
+        EXPECT_FALSE(spoilt.reset) << c.what;
+        const Output next = core.handleFrame(get.data(), get.size());
+        EXPECT_EQ(next.messages, std::vector<Bytes>{good}) << c.what << ": the fault spoils one request";
+        EXPECT_EQ(next.delayMs, 0) << c.what;
+        EXPECT_TRUE(next.pieces.empty()) << c.what;
+    }
+}
+
 TEST(DeviceId, carriesTheStatusRecordAsBase64AndHasAUsbLengthPrefix)
 {
     DeviceCore core;

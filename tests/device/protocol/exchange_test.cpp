@@ -98,7 +98,12 @@ TEST(ExchangeOverTcp, repliesAreRetriedReadAgainOrGivenUpAsTheProtocolSays)
         s.dev.core().setFault(command, sub, c.fault);
         s.dev.core().clearFrames();
         EXPECT_EQ(run(s.shell, c.op), c.result);
-        EXPECT_EQ(frames_of(s.dev.core(), command, sub).size(), c.requests);
+        const auto frames = frames_of(s.dev.core(), command, sub);
+        EXPECT_EQ(frames.size(), c.requests);
+        // A case whose result a clean exchange would give as well proves nothing unless
+        // its fault was really applied.
+        ASSERT_FALSE(frames.empty());
+        EXPECT_TRUE(frames.front().faulted) << "the fault shaped the first answer";
         EXPECT_TRUE(s.sleeps.waits.empty()) << "no waits over TCP";
         s.shell.close();
     }
@@ -139,7 +144,10 @@ TEST(ExchangeOverUsb, busyAnswersAndSpoiledRepliesAreReadAgainWithTheWaitsBetwee
         s.manager.usb.idReads = 0;
 
         EXPECT_EQ(run(s.shell, c.op), c.result);
-        EXPECT_EQ(frames_of(s.core, command, sub).size(), c.requests);
+        const auto frames = frames_of(s.core, command, sub);
+        EXPECT_EQ(frames.size(), c.requests);
+        ASSERT_FALSE(frames.empty());
+        EXPECT_EQ(frames.front().faulted, c.fault.times != 0) << "the fault shaped the first answer";
         EXPECT_EQ(s.manager.usb.reads, c.reads);
         EXPECT_EQ(s.manager.usb.idReads, 1) << "each exchange starts with a device-ID read";
         EXPECT_EQ(s.sleeps.count(200), int(c.requests)) << "after every write";

@@ -5,12 +5,15 @@
 #include "temp_home.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <chrono>
 #include <fstream>
 #include <sstream>
@@ -118,8 +121,21 @@ bool SnmpdAgent::start(const std::string& listen, const testsupport::NetnsPair* 
     if (pair) {
         pid_ = pair->spawnIn(pair->printer(), argv, env, dir_ + "/stdout");
     } else {
+        const std::string outPath = dir_ + "/stdout";
+        const pid_t parent = ::getpid();
         pid_ = ::fork();
         if (pid_ == 0) {
+            // The agent must not outlive a test that dies: one left running would keep
+            // the test's stdout, and so ctest's pipe, open until ctest's time-out.
+            ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+            if (::getppid() != parent) _exit(126);
+            int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600);
+            if (out >= 0) {
+                ::dup2(out, 1);
+                ::dup2(out, 2);
+            }
+            int nul = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+            if (nul >= 0) ::dup2(nul, 0);
             for (const auto& kv : env) ::setenv(kv.first.c_str(), kv.second.c_str(), 1);
             ::setpgid(0, 0);
             std::vector<char*> c;

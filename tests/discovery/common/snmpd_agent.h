@@ -2,7 +2,8 @@
 // net-snmp's snmpd as a test agent: its own config file and persistent folder,
 // a v1 community, four USM users and fixed answers for the objects the client
 // reads. Started by the test (optionally inside a network namespace) and
-// stopped by its pid.
+// stopped by its pid; it writes to files only and ends with the thread that
+// started it, so a test that dies neither leaves it running nor hangs ctest.
 #include <sys/types.h>
 
 #include <string>
@@ -56,6 +57,7 @@ public:
     bool startInNamespace(const testsupport::NetnsPair& pair, std::string* error = nullptr);
     void stop();
     bool running() const { return pid_ > 0; }
+    pid_t pid() const { return pid_; }
 
     unsigned short port() const { return port_; }
     const std::string& dir() const { return dir_; }

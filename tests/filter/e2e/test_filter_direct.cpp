@@ -206,7 +206,11 @@ TEST(FilterCommandLine, ThePageFileIsUnlinkedAsSoonAsItIsCreated) {
             }
             ::closedir(d);
         }
-        if (target.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        // A look between the file's creation and its unlinking sees it still named: look again.
+        if (target.find(" (deleted)") == std::string::npos) {
+            if (tries + 1 < 6000) target.clear();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
     }
     ASSERT_FALSE(target.empty()) << "no page file under " << tmp << "\n" << p.err().substr(0, 2000);
     EXPECT_NE(target.find(" (deleted)"), std::string::npos) << target;

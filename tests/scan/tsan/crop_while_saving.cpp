@@ -60,7 +60,6 @@ int main(int argc, char** argv)
     stop.store(true);
     loader->wait();
     delete loader;
-    delete ed.imageProvider();
     std::printf("%d of %d saves succeeded\n", ok, rounds);
     return ok == rounds ? 0 : 1;
 }

@@ -12,12 +12,17 @@
 #include <thread>
 
 #include "device/deviceio.h"
+#include "device/netio.h"
 #include "devsim_scanner.h"
 #include "scannerapp.h"
 
 // The inkjet interface's network look-ups are not on any path here.
 std::atomic<bool> gStopFlag{false};
 int snmp_get_SN(const char*, char*, unsigned long) { return -1; }
+int snmp_get_deviceid(char*, char*, int) { return -1; }
+int cups_resolve_uri(const char*, char*, int) { return -1; }
+int cups_resolve_uri(const char*, char*, int, int) { return -1; }
+bool is_service_uri(const QString&) { return false; }
 
 namespace {
 
@@ -61,6 +66,12 @@ public:
 
 private:
     devsim::ScannerCore* core_;
+};
+
+class NetManager : public DeviceIOManager {
+public:
+    NetIO channel;
+    DeviceIO* getDevice(Printer_struct*) override { return &channel; }
 };
 
 class Manager : public DeviceIOManager {
@@ -142,6 +153,38 @@ int main(int argc, char** argv)
         canceller.join();
         // The cancel may land before the job starts, during it, or after it.
         if (result != 101 && result != 0) ++failures;
+    }
+    // The same over TCP: the simulator's serving thread, the channel, the
+    // decoder and a cancel from another thread.
+    {
+        devsim::SimulatedScanner sim;
+        bool started = false;
+        for (int n = 100; n < 140 && !started; ++n) started = sim.start("127.0.30." + std::to_string(n), 0);
+        if (!started) return 3;
+        sim.core().setBehaviour(b);
+        NetManager net;
+        ScannerApp tcp(&net);
+        tcp.setCacheFolder(dir.path() + "/cache");
+        ScanTimings tt = t;
+        tt.scanPort = sim.port();
+        tcp.setTimings(tt);
+        tcp.setSleeper([](int) {});
+        Printer_struct p = printer;
+        p.deviceUri = QStringLiteral("socket://%1:9100").arg(QString::fromStdString(sim.address()));
+        ScanSettings two = request(3);
+        two.cancelStamp = tcp.cancelCount();
+        if (tcp.scan(&p, &two, pageEnd) != 0) ++failures;
+        sim.core().setBehaviour(b);
+        ScanSettings c = request(1);
+        c.cancelStamp = tcp.cancelCount();
+        std::thread canceller([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            tcp.set_cancel(true);
+        });
+        const int result = tcp.scan(&p, &c, pageEnd);
+        canceller.join();
+        if (result != 101 && result != 0) ++failures;
+        sim.stop();
     }
     std::printf("pages %d, progress reports %d, failures %d\n", gPages, gProgress, failures);
     return failures == 0 && gPages >= 4 ? 0 : 1;

@@ -1,0 +1,73 @@
+// The Qt Quick Test host of the pages: qmltestrunner's options, with what main
+// registers replaced by doubles (the bridge, the USB monitor, printer set-up),
+// the real settings store in a private HOME, and links caught instead of opened.
+#include "host_doubles.h"
+#include "temp_home.h"
+#include "vekitbridge_double.h"
+
+#include "app/appsettingsmanager.h"
+#include "app/platforminfo.h"
+#include "discovery/adddevice.h"
+#include "qml/qmlresources.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QtQuickTest>
+
+#include <memory>
+
+class HostSetup : public QObject {
+    Q_OBJECT
+public:
+    HostSetup() = default;
+
+public slots:
+    void applicationAvailable() {
+        // Before anything opens the settings store.
+        m_home = std::make_unique<testsupport::TempHome>();
+        QCoreApplication::setOrganizationName(QStringLiteral("NewPELK"));
+        QCoreApplication::setApplicationName(QStringLiteral("NewPELK"));
+        QCoreApplication::setOrganizationDomain(QStringLiteral("YT"));
+        pelk_qml_init_resources();
+        AppSettingsManager::ensurePrivateSettingsFile();
+    }
+
+    void qmlEngineAvailable(QQmlEngine* engine) {
+        auto* bridge = new VeKitBridgeDouble(engine);
+        qmlRegisterSingletonInstance("com.VeKitBridge", 1, 0, "VeKitBridge", bridge);
+        // The real printer set-up only where a test gives it a private cupsd.
+        if (qEnvironmentVariableIsSet("PELK_TEST_REAL_ADDDEVICE"))
+            qmlRegisterType<AddDevice>("com.adddevice", 1, 0, "AddDevice");
+        else
+            qmlRegisterType<AddDeviceDouble>("com.adddevice", 1, 0, "AddDevice");
+        qmlRegisterType<PlatformInfo>("com.PlatformInfo", 1, 0, "PlatformInfo");
+
+        auto* host = new TestHost(engine, QString::fromStdString(m_home->path()), engine);
+        QDesktopServices::setUrlHandler(QStringLiteral("http"), host, "handleUrl");
+        QDesktopServices::setUrlHandler(QStringLiteral("https"), host, "handleUrl");
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), host, "handleUrl");
+        QQmlContext* ctx = engine->rootContext();
+        ctx->setContextProperty(QStringLiteral("testHost"), host);
+        ctx->setContextProperty(QStringLiteral("testBridge"), bridge);
+        ctx->setContextProperty(QStringLiteral("usbMonitor"), new FakeUsbMonitor(engine));
+        ctx->setContextProperty(QStringLiteral("gAppSettingsM"), AppSettingsManager::instance());
+        ctx->setContextProperty(QStringLiteral("OEM_BRAND"), QStringLiteral("RORERUZURIV"));
+        const QString lang = qEnvironmentVariable("PELK_TEST_LANGUAGE", QStringLiteral("en"));
+        host->setLanguage(lang);
+    }
+
+    void cleanupTestCase() {
+        QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
+        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    }
+
+private:
+    std::unique_ptr<testsupport::TempHome> m_home;
+};
+
+QUICK_TEST_MAIN_WITH_SETUP(pelk_qml, HostSetup)
+
+#include "qmltest_host.moc"
