@@ -143,9 +143,11 @@ EngineRig::EngineRig() : dir(testsupport::make_temp_dir("scan-engine"))
     printer.name = QStringLiteral("Sim");
     printer.makeAndModel = QStringLiteral("Zelmar M100");
     printer.deviceUri = QStringLiteral("socket://%1:9100").arg(QString::fromStdString(sim.address()));
+    // Room for the simulator to draw a 1200 dpi colour page on a busy machine; the
+    // silence case shortens it again.
     NetTimeouts t;
-    t.readBulkMs = 1500;
-    t.writeBulkMs = 1500;
+    t.readBulkMs = 10000;
+    t.writeBulkMs = 10000;
     manager.netChannel()->setTimeouts(t);
     app.reset(new ScannerApp(&manager));
     ScanTimings timings;

@@ -257,6 +257,12 @@ TEST(ScanEngine, FlatbedDeviceStatusesAndFaults)
         SCOPED_TRACE(c.name);
         EngineRig rig;
         ASSERT_TRUE(rig.started);
+        if (c.b.silence) {
+            NetTimeouts t;
+            t.readBulkMs = 1500;
+            t.writeBulkMs = 1500;
+            rig.manager.netChannel()->setTimeouts(t);
+        }
         rig.sim.core().setBehaviour(c.b);
         ScanSettings r = rig.request(0, 5, 0, 0);
         EXPECT_EQ(rig.scan(&r), c.result);
