@@ -21,6 +21,8 @@ packages=(
   util-linux
   # USB hot-plug monitor: udev arrivals, and umockdev to feed them in tests
   libudev-dev umockdev libumockdev-dev
+  # network settings: reachability of a printer on another subnet
+  iputils-ping
   # scanner driver: imaging, property lists, notifications over the session bus, test peers
   libtiff-dev libpng-dev libplist-dev libdbus-1-dev dbus libjpeg-turbo-progs libtiff-tools
   # uninstaller: administrator rights, and the polkit peer of its tests

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include "app/platforminfo.h"
+#include "bridge/netconfigs.h"
 #include "bridge/vekitbridge.h"
 #include "device/cupshelpers.h"
 #include "discovery/adddevice.h"
@@ -14,6 +15,15 @@ void registerPelkQmlTypes(VeKitBridge* bridge)
 {
     qmlRegisterSingletonInstance<VeKitBridge>("com.VeKitBridge", 1, 0, "VeKitBridge", bridge);
     qmlRegisterType<AddDevice>("com.adddevice", 1, 0, "AddDevice");
+    NetConfigs* net = NetConfigs::sharedInstance();
+    net->setBridge(bridge);
+    qmlRegisterSingletonInstance<NetConfigs>("pelk.wifi", 1, 0, "NetConfigs", net);
+    qmlRegisterType<WifiAP>("pelk.wifi", 1, 0, "WifiAP");
+    qmlRegisterType<WifiInfo>("pelk.wifi", 1, 0, "WifiInfo");
+    qmlRegisterType<WifiSoftAP>("pelk.wifi", 1, 0, "WifiSoftAP");
+    qmlRegisterType<WifiConfigsV4>("pelk.wifi", 1, 0, "WifiConfigsV4");
+    qmlRegisterType<WifiConfigsV6>("pelk.wifi", 1, 0, "WifiConfigsV6");
+    qmlRegisterAnonymousType<WifiAPs>("pelk.wifi", 1);
     qmlRegisterType<FileSaver>("pelk.filesaver", 1, 0, "FileSaver");
     qmlRegisterType<PlatformInfo>("com.PlatformInfo", 1, 0, "PlatformInfo");
 }

@@ -4,8 +4,8 @@
 class VeKitBridge;
 
 // "com.VeKitBridge" (the given bridge as the singleton), "com.adddevice",
-// "pelk.filesaver" and "com.PlatformInfo", all 1.0. The network-settings
-// module "pelk.wifi" joins here once it exists.
+// "pelk.wifi" (NetConfigs, bound to the given bridge, and its models),
+// "pelk.filesaver" and "com.PlatformInfo", all 1.0.
 void registerPelkQmlTypes(VeKitBridge* bridge);
 
 // AddDevice's hooks: a queue added or removed rebuilds the bridge's watched

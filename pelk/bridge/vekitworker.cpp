@@ -77,6 +77,8 @@ VeKitWorker::VeKitWorker(QObject* parent, const WorkerOptions& opts)
     devices = new DeviceManager;
     shell = new ZShell(devices);
     shell->setCommandPort(options.commandPort);
+    if (options.sessionSleeper)
+        shell->setSleeper(options.sessionSleeper);
     scanner = options.makeScanEngine ? options.makeScanEngine(devices) : new ScannerAppEngine(devices);
     defaultAccessCode = ZShell::adminAccessCode();
 

@@ -28,6 +28,8 @@ struct WorkerOptions {
     int watcherStopWaitMs = 3000;
     int maxWatchers = 101;
     int commandPort = 9100;  // the device's command port over TCP
+    // The device session's waits (the list scan's 5 s among them); null: real sleeps.
+    std::function<void(int ms)> sessionSleeper;
     // Makes the scan engine on the worker's channel factory; null: ScannerApp.
     std::function<BridgeScanEngine*(DeviceIOManager*)> makeScanEngine;
 };

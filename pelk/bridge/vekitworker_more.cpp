@@ -16,6 +16,7 @@
 #include "app/logtofile.h"
 #include "app/modelsupport.h"
 #include "bridge/bridgetypes.h"
+#include "bridge/netcommands.h"
 #include "device/devicemanager.h"
 #include "device/zshell.h"
 #include "online/otafwupdate.h"
@@ -186,13 +187,16 @@ int VeKitWorker::runUpdateCommand(int cmd, Printer_struct* printer, const QVaria
     }
 }
 
-int VeKitWorker::runNetworkCommand(int cmd, Printer_struct* printer, const QVariant&, const QString&,
-                                   QVariant*)
+int VeKitWorker::runNetworkCommand(int cmd, Printer_struct* printer, const QVariant& data, const QString&,
+                                   QVariant* out)
 {
-    // The network and Wi-Fi commands come with the network-settings front.
-    tqlog("network command %d for %s: not available\n", cmd,
-          printer ? printer->queueName.toUtf8().constData() : "(no printer)");
-    return -1;
+    if (!printer)
+        return -1;
+    netcommands::Context ctx;
+    ctx.shell = shell;
+    ctx.openSession = [this](Printer_struct* p) { return openSession(p); };
+    ctx.accessCode = codeFor(*printer);
+    return netcommands::run(ctx, cmd, printer, data, out);
 }
 
 void VeKitWorker::updateFW(Printer_struct* printer)

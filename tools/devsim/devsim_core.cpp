@@ -226,6 +226,13 @@ void DeviceCore::setAccessPoints(const std::vector<AccessPoint>& list)
     std::lock_guard<std::mutex> lock(mutex_);
     accessPoints_ = list;
     apCursor_ = 0;
+    apPageCount_ = 0;
+}
+
+void DeviceCore::setEndlessAccessPoints(bool endless)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    apEndless_ = endless;
 }
 
 void DeviceCore::setStatus(const StatusRecord& status)
@@ -521,15 +528,21 @@ std::vector<uint8_t> DeviceCore::accessPointPage(const std::vector<uint8_t>& req
     constexpr size_t kEntrySize = 34;
     // The first entry's encryption byte 255 asks for the next page; anything else starts over.
     if (request.size() > 33 && request[33] == 255)
-        apCursor_ += kEntries;
+        apCursor_ += apPageCount_;
     else
         apCursor_ = 0;
     std::vector<uint8_t> page(kEntries * kEntrySize, 0);
-    for (size_t i = 0; i < kEntries && apCursor_ + i < accessPoints_.size(); ++i) {
-        const AccessPoint& ap = accessPoints_[apCursor_ + i];
+    const size_t total = accessPoints_.size();
+    const bool more = apEndless_ ? total > 0 : total > apCursor_ + kEntries;
+    const size_t count = more ? kEntries - 1 : std::min(kEntries, total > apCursor_ ? total - apCursor_ : 0);
+    for (size_t i = 0; i < count; ++i) {
+        const AccessPoint& ap = accessPoints_[(apCursor_ + i) % total];
         put_text(page, i * kEntrySize, 33, ap.ssid);
         page[i * kEntrySize + 33] = ap.encryption;
     }
+    if (more)
+        page[(kEntries - 1) * kEntrySize + 33] = 255;
+    apPageCount_ = count;
     return page;
 }
 

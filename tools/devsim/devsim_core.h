@@ -123,7 +123,11 @@ public:
     void setValue(int command, int getSub, const std::vector<uint8_t>& block);
     std::vector<uint8_t> value(int command, int getSub) const;
 
+    // Access points, ten a page; while more follow a page carries nine and the
+    // continuation mark (an empty name with encryption byte 255) as its tenth entry.
     void setAccessPoints(const std::vector<AccessPoint>& list);
+    // Every page carries nine access points (the list, round and round) and the mark.
+    void setEndlessAccessPoints(bool endless);
 
     void setStatus(const StatusRecord& status);
     StatusRecord status() const;
@@ -163,6 +167,8 @@ private:
     std::map<std::pair<int, int>, std::vector<uint8_t>> values_;
     std::vector<AccessPoint> accessPoints_;
     size_t apCursor_ = 0;
+    size_t apPageCount_ = 0;  // entries the last page carried
+    bool apEndless_ = false;
     StatusRecord status_;
     std::vector<std::pair<std::string, std::string>> idFields_;
     bool idHasStatus_ = true;

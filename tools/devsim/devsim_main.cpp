@@ -34,6 +34,8 @@ void usage()
         "  --status-hex HEX   the 108-byte status record as hex\n"
         "  --toner N --drum N --printer-status N   fields of the status record\n"
         "  --ap SSID:ENC      one access point of the Wi-Fi list (repeatable)\n"
+        "  --ap-hex HEX:ENC   the same with the name's raw bytes as hex\n"
+        "  --endless-aps      every list page carries the continuation mark\n"
         "  --fault SPEC       CMD/SUB:KIND[=ARG][*TIMES], SUB may be '*';\n"
         "                     KIND: status=CODE silence late=MS split=N,N.. short=N\n"
         "                     magic type echo busy=COUNT reset\n"
@@ -126,6 +128,7 @@ int main(int argc, char** argv)
     std::string version = "V2.1.3", accessCode, adminCode, model, serial, statusHex;
     int toner = -1, drum = -1, printerStatus = -1;
     std::vector<devsim::AccessPoint> aps;
+    bool endlessAps = false;
     struct FaultSpec {
         int command, sub;
         devsim::Fault fault;
@@ -164,6 +167,17 @@ int main(int argc, char** argv)
             ap.ssid = v.substr(0, c);
             ap.encryption = c == std::string::npos ? 0 : uint8_t(std::atoi(v.substr(c + 1).c_str()));
             aps.push_back(ap);
+        } else if (a == "--ap-hex") {
+            std::string v = next();
+            size_t c = v.rfind(':');
+            const std::string hex = v.substr(0, c);
+            devsim::AccessPoint ap;
+            for (size_t k = 0; k + 1 < hex.size(); k += 2)
+                ap.ssid.push_back(char(std::strtoul(hex.substr(k, 2).c_str(), nullptr, 16)));
+            ap.encryption = c == std::string::npos ? 0 : uint8_t(std::atoi(v.substr(c + 1).c_str()));
+            aps.push_back(ap);
+        } else if (a == "--endless-aps") {
+            endlessAps = true;
         } else if (a == "--fault") {
             FaultSpec f{};
             if (!parse_fault(next(), &f.command, &f.sub, &f.fault)) {
@@ -223,6 +237,7 @@ int main(int argc, char** argv)
             core.setValue(263, 4, info);
         }
         core.setAccessPoints(aps);
+        core.setEndlessAccessPoints(endlessAps);
         for (const auto& f : faults)
             core.setFault(f.command, f.sub, f.fault);
         if (printId) {

@@ -298,9 +298,12 @@ TEST(AccessPointList, pagesFollowTheRequestAndOnlyAFreshListWaits)
     ASSERT_EQ(s.shell.wifi_get_aplist(&list), 0);
     EXPECT_EQ(s.sleeps.count(5000), 1);
     auto first = names(list);
-    ASSERT_EQ(first.size(), 10u);
+    // Nine networks and the continuation mark while more follow.
+    ASSERT_EQ(first.size(), 9u);
     EXPECT_EQ(first.front(), "net-0");
     EXPECT_EQ(list.aplist[3].encryption & 0x0F, 3);
+    EXPECT_EQ(list.aplist[9].ssid[0], 0);
+    EXPECT_EQ(list.aplist[9].encryption, 255);
 
     std::vector<size_t> pageSizes;
     for (int page = 0; page < 2; ++page) {
@@ -309,10 +312,12 @@ TEST(AccessPointList, pagesFollowTheRequestAndOnlyAFreshListWaits)
         ASSERT_EQ(s.shell.wifi_get_aplist(&list), 0);
         pageSizes.push_back(names(list).size());
         if (page == 0) {
-            EXPECT_EQ(names(list).front(), "net-10");
+            EXPECT_EQ(names(list).front(), "net-9");
+            EXPECT_EQ(list.aplist[9].encryption, 255);
         }
     }
-    EXPECT_EQ(pageSizes, (std::vector<size_t>{10, 5}));
+    EXPECT_EQ(pageSizes, (std::vector<size_t>{9, 7}));
+    EXPECT_NE(list.aplist[9].encryption, 255) << "the last page carries no mark";
     EXPECT_EQ(s.sleeps.count(5000), 1) << "next pages do not wait";
     s.shell.close();
 }
