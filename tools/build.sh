@@ -35,7 +35,7 @@ case "$mode" in
     export LSAN_OPTIONS="suppressions=$supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
     # Mesa's GL driver hangs under AddressSanitizer: windows under Xvfb draw with Qt
     # Quick's software renderer in this pass.
-    export QT_QUICK_BACKEND=software
+    export QT_QUICK_BACKEND=software PELK_TEST_WINDOW_BACKEND=software
     ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 600 -LE '^nosan$' ;;
   bench)
     for b in "$build"/bench/*; do if [ -f "$b" ] && [ -x "$b" ]; then "$b"; fi; done ;;

@@ -117,6 +117,22 @@ TEST_F(PelkInstances, AfterKill9TheNextStartBecomesTheFirstInstance) {
     EXPECT_TRUE(waitUntil([&] { return readFile(logOf(QStringLiteral("next"))).contains("windowRaiseUp --show"); }));
 }
 
+namespace {
+
+// A real window under Xvfb: the test's own offscreen settings stay out. The Quick
+// backend is the X server's GL one unless PELK_TEST_WINDOW_BACKEND names another (the
+// sanitizer pass draws in software: Mesa hangs under AddressSanitizer).
+void onRealWindow(CommandOptions& o) {
+    o.unsetEnv = {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"};
+    const QByteArray backend = qgetenv("PELK_TEST_WINDOW_BACKEND");
+    if (backend.isEmpty())
+        o.unsetEnv.push_back("QT_QUICK_BACKEND");
+    else
+        o.env.emplace_back("QT_QUICK_BACKEND", backend.toStdString());
+}
+
+}  // namespace
+
 TEST(PelkWindow, ShowsItsMainWindowOnARealXServer) {
     if (!QFileInfo(pelkPath()).isExecutable()) GTEST_SKIP() << "pelk is not built";
     if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty()) GTEST_SKIP() << "no xvfb-run";
@@ -124,7 +140,7 @@ TEST(PelkWindow, ShowsItsMainWindowOnARealXServer) {
     const std::string png = dir + "/window.png";
     CommandOptions o;
     o.env = {{"PELK_GRAB_WINDOW", png}, {"PELK_LOG_FILE", dir + "/pelk.log"}};
-    o.unsetEnv = {"QT_QPA_PLATFORM", "QT_QUICK_BACKEND", "DISPLAY", "WAYLAND_DISPLAY"};
+    onRealWindow(o);
     o.timeoutMs = 60000;
     const CommandResult r =
         run_command({source_path("tests/support/xvfb-screenshot.sh"), pelkPath().toStdString()}, o);
@@ -145,7 +161,7 @@ TEST(PelkWindow, StartsTheUsbMonitorAndTheGrabHooksQuitEndsItAndExitsZero) {
     const std::string dir = make_temp_dir("pelk-usbmon");
     CommandOptions o;
     o.env = {{"PELK_GRAB_WINDOW", dir + "/window.png"}, {"PELK_LOG_FILE", dir + "/pelk.log"}};
-    o.unsetEnv = {"QT_QPA_PLATFORM", "QT_QUICK_BACKEND", "DISPLAY", "WAYLAND_DISPLAY"};
+    onRealWindow(o);
     o.timeoutMs = 60000;
     const CommandResult r =
         run_command({source_path("tests/support/xvfb-screenshot.sh"), pelkPath().toStdString()}, o);
