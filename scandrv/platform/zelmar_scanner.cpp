@@ -8,11 +8,17 @@
 
 #include "bundle.h"
 #include "driver_log.h"
+#include "model_table.h"
 
 namespace {
 
-bool noModel(uint16_t, uint16_t, ZELMAR_Scanner*) { return false; }
-bool noModelName(const char*, ZELMAR_Scanner*) { return false; }
+void copyFlags(int32_t row, ZELMAR_Scanner* flags) {
+    const ScannerModelEntry e = model_get_entry(row);
+    if (!flags) return;
+    flags->isSupportADF = e.isSupportADF != 0;
+    flags->isRightRearBP = e.isRightRearBP != 0;
+    flags->isSupportDADF = e.isSupportDADF != 0;
+}
 
 // Copies at most n-1 bytes and terminates, like the record's fixed text fields want.
 template <size_t N>
@@ -28,8 +34,22 @@ std::string bytesOf(const CFValue& v) {
 
 }  // namespace
 
-bool (*ZelmarScanner::knownUsbModel)(uint16_t, uint16_t, ZELMAR_Scanner*) = noModel;
-bool (*ZelmarScanner::knownModelName)(const char*, ZELMAR_Scanner*) = noModelName;
+bool ZelmarScanner::knownUsbModelInTable(uint16_t vendorID, uint16_t productID, ZELMAR_Scanner* flags) {
+    const int32_t row = model_find_by_usb_id(vendorID, productID);
+    if (row < 0) return false;
+    copyFlags(row, flags);
+    return true;
+}
+
+bool ZelmarScanner::knownModelNameInTable(const char* modelName, ZELMAR_Scanner* flags) {
+    const int32_t row = model_find_by_name(modelName);
+    if (row < 0) return false;
+    copyFlags(row, flags);
+    return true;
+}
+
+bool (*ZelmarScanner::knownUsbModel)(uint16_t, uint16_t, ZELMAR_Scanner*) = ZelmarScanner::knownUsbModelInTable;
+bool (*ZelmarScanner::knownModelName)(const char*, ZELMAR_Scanner*) = ZelmarScanner::knownModelNameInTable;
 std::vector<ZelmarScanner::UsbDeviceInfo> (*ZelmarScanner::enumerateUsbDevices)() =
     ZelmarScanner::enumerateUsbDevicesWithLibusb;
 

@@ -46,7 +46,7 @@ public:
 
     const ZELMAR_Scanner& scannerInfo() const { return scannerInfo_; }
 
-    // Seams until the model table and the USB finder land: whether a USB id pair is a known
+    // Seams: whether a USB id pair is a known
     // model (with its feeder flags), and the enumeration of attached USB devices.
     struct UsbDeviceInfo {
         uint32_t locationID = 0;
@@ -57,6 +57,9 @@ public:
     static bool (*knownUsbModel)(uint16_t vendorID, uint16_t productID, ZELMAR_Scanner* flags);
     static bool (*knownModelName)(const char* modelName, ZELMAR_Scanner* flags);
     static std::vector<UsbDeviceInfo> (*enumerateUsbDevices)();
+    // The defaults: the model table.
+    static bool knownUsbModelInTable(uint16_t vendorID, uint16_t productID, ZELMAR_Scanner* flags);
+    static bool knownModelNameInTable(const char* modelName, ZELMAR_Scanner* flags);
     static std::vector<UsbDeviceInfo> enumerateUsbDevicesWithLibusb();
 
 private:
