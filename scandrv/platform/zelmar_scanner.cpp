@@ -193,10 +193,3 @@ bool ZelmarScanner::initResources() {
     startReceivingButtonPressesFromDevice();
     return true;
 }
-
-ICAError ZelmarScanner::startScanningWithParams(ICD_ScannerStartPB*) {
-    // The device side of a scan job is not built yet: every job ends as a page without data.
-    LOG_INFO("Page end without data!\n");
-    showErrorMessage(localizedString("MsgScanFail"));
-    return kICACommunicationErr;
-}

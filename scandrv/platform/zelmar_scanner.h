@@ -6,28 +6,7 @@
 
 #include "virtual_scanner.h"
 
-// The device record.
-struct ZELMAR_Scanner {
-    char brandName[32];
-    char modelName[32];
-    char deviceURI[128];
-    char harmonyOSDeviceURI[128];
-    int32_t vendor_id;
-    int32_t product_id;
-    int32_t interface;
-    char serial[32];
-    int32_t endpoint_bulkin;
-    int32_t endpoint_bulkout;
-    int32_t type_io;  // 1 USB, 2 network, 0 not found
-    int32_t speed;
-    char ipaddress[64];
-    int32_t port;
-    bool isSupportADF;
-    bool isRightRearBP;
-    bool isSupportDADF;
-};
-
-constexpr int32_t kScannerNetworkPort = 53010;
+#include "scanner_record.h"
 
 class ZelmarScanner : public VirtualScanner {
 public:
@@ -43,6 +22,13 @@ public:
     static uint32_t LocationIDOfMatchingUSBDevice();
 
     ICAError startScanningWithParams(ICD_ScannerStartPB* pb) override;
+    bool hasCancelEvent();
+    _SCAN_RESULT scanImage2Memory(uint8_t** data, uint64_t* size);
+    _SCAN_RESULT duplexScanImage2Memory(PageBuffer* front, PageBuffer* back);
+    int doScan(ZELMAR_Scanner scanner, ScanParams param, uint8_t** bufferPtr, uint64_t* resultSize);
+    // Device x, y, width, height and resolutions of the job from the scan settings; false
+    // (nothing sent) when a value is missing, zero, not finite or outside u32.
+    bool computeScanParams(ScanParams* out);
 
     const ZELMAR_Scanner& scannerInfo() const { return scannerInfo_; }
 
@@ -63,5 +49,12 @@ public:
     static std::vector<UsbDeviceInfo> enumerateUsbDevicesWithLibusb();
 
 private:
+    int closeConnection(int result);
+    int endWith(int result);
     ZELMAR_Scanner scannerInfo_{};
+    PageBuffer frontPage_, reversePage_;
+    bool cancelFromMachine_ = false;
+
+public:
+    ~ZelmarScanner() override;
 };

@@ -326,13 +326,10 @@ TEST_F(EntriesTest, PropertiesNameTheDeviceAndItsButtons) {
     EXPECT_EQ(d["Buttons"].size(), 4u);
 }
 
-TEST_F(EntriesTest, ScanStartFailsAsAPageWithoutData) {
+TEST_F(EntriesTest, ScanStartWithoutAScanAreaFailsBeforeAnyTraffic) {
     ScannerObjectInfo a;
     ASSERT_EQ(openNetwork(&a, "S"), 0);
     ICD_ScannerStartPB pb;
-    EXPECT_EQ(gICDScannerCallbackFunctions.scannerStart(&a, &pb), kICACommunicationErr);
-    const auto errs = host.ofType(kICANotificationTypeDeviceStatusError);
-    ASSERT_EQ(errs.size(), 1u);
-    EXPECT_FALSE(errs[0][kICANotificationSubTypeKey].toString().empty());
-    EXPECT_EQ(errs[0][kICANotificationICAObjectKey], CFValue(7));
+    EXPECT_EQ(gICDScannerCallbackFunctions.scannerStart(&a, &pb), kICAParamErr);
+    EXPECT_TRUE(host.ofType(kICANotificationTypeScannerScanDone).empty());
 }
