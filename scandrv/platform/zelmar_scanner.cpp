@@ -3,6 +3,7 @@
 #include <libusb.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <sstream>
 
@@ -170,6 +171,11 @@ bool ZelmarScanner::initWithParameters(const CFValue& params) {
     if (!mdl.empty()) knownModelName(mdl.c_str(), &scannerInfo_);
     copyField(scannerInfo_.ipaddress, ip);
     scannerInfo_.port = kScannerNetworkPort;
+    // The device's port, settable for host runs against a simulated device.
+    if (const char* port = std::getenv("SCANDRV_SCANNER_PORT")) {
+        const long v = std::strtol(port, nullptr, 10);
+        if (v > 0 && v < 65536) scannerInfo_.port = int32_t(v);
+    }
     scannerInfo_.type_io = 2;
     copyField(scannerInfo_.brandName, mfg);
     copyField(scannerInfo_.modelName, mdl);
