@@ -285,6 +285,11 @@ int ZelmarScanner::doScan(ZELMAR_Scanner scanner, ScanParams param, uint8_t** bu
     return 0;
 }
 
+void ZelmarScanner::deviceResolution(double xr, uint32_t* x, uint32_t* y) {
+    *x = xr <= 300 ? 300 : xr <= 600 ? 600 : 1200;
+    *y = xr <= 300 ? 300 : 600;
+}
+
 bool ZelmarScanner::computeScanParams(ScanParams* out) {
     const double xr = xResolution(), yr = yResolution(), nx = xNativeResolution(), ny = yNativeResolution();
     double W = 0, H = 0, ox = 0, oy = 0;
@@ -298,8 +303,8 @@ bool ZelmarScanner::computeScanParams(ScanParams* out) {
     int32_t source = 0;
     if (selectedFunctionalUnitTypeString() == "3") source = duplex() ? 3 : 1;
     const int32_t colorMode = pixelType() <= 1 ? 2 : 4;
-    const uint32_t devX = xr <= 300 ? 300 : xr <= 600 ? 600 : 1200;
-    const uint32_t devY = xr <= 300 ? 300 : 600;
+    uint32_t devX = 0, devY = 0;
+    deviceResolution(xr, &devX, &devY);
     LOG_INFO("xPos=%f yPos=%f width=%f height=%f xRes=%f yRes=%f duplex=%u orientations %d/%d\n", xPos, yPos, W, H,
              xr, yr, duplex(), int(evenPageOrientation()), int(oddPageOrientation()));
     uint32_t x = 0, y = 0, w = 0, h = 0;

@@ -29,6 +29,8 @@ public:
     // Device x, y, width, height and resolutions of the job from the scan settings; false
     // (nothing sent) when a value is missing, zero, not finite or outside u32.
     bool computeScanParams(ScanParams* out);
+    // The device's resolution pair for a chosen horizontal resolution.
+    static void deviceResolution(double xResolution, uint32_t* x, uint32_t* y);
 
     const ZELMAR_Scanner& scannerInfo() const { return scannerInfo_; }
 
