@@ -10,6 +10,7 @@
 #include "bundle.h"
 #include "driver_log.h"
 #include "model_table.h"
+#include "device_transport.h"
 
 namespace {
 
@@ -48,6 +49,8 @@ bool ZelmarScanner::knownModelNameInTable(const char* modelName, ZELMAR_Scanner*
     copyFlags(row, flags);
     return true;
 }
+
+int (*ZelmarScanner::findUsbScanners)(ZELMAR_Scanner** out) = USB_FindScanners;
 
 bool (*ZelmarScanner::knownUsbModel)(uint16_t, uint16_t, ZELMAR_Scanner*) = ZelmarScanner::knownUsbModelInTable;
 bool (*ZelmarScanner::knownModelName)(const char*, ZELMAR_Scanner*) = ZelmarScanner::knownModelNameInTable;
@@ -126,13 +129,26 @@ void ZelmarScanner::getUSBDevice(uint32_t locationID) {
         copyField(scannerInfo_.modelName, d.product);
         copyField(scannerInfo_.brandName, d.vendor);
         knownUsbModel(d.vendorID, d.productID, &scannerInfo_);
+        // The finder's record of the same device carries the interface and endpoints.
+        ZELMAR_Scanner* found = nullptr;
+        const int n = findUsbScanners(&found);
+        for (int i = 0; i < n; ++i) {
+            if (found[i].vendor_id == d.vendorID && found[i].product_id == d.productID &&
+                std::strncmp(found[i].serial, scannerInfo_.serial, sizeof scannerInfo_.serial) == 0) {
+                scannerInfo_ = found[i];
+                LOG_INFO("Success get device info!\n");
+                break;
+            }
+        }
+        delete[] found;
         setBrandName(scannerInfo_.brandName);
         // The product name takes four characters of the serial from its seventh on; a
         // shorter serial gives what it has.
         const std::string serial(scannerInfo_.serial, strnlen(scannerInfo_.serial, sizeof scannerInfo_.serial));
         const std::string part = serial.size() > 6 ? serial.substr(6, 4) : "";
         char name[128];
-        std::snprintf(name, sizeof name, "%s %s-%s", scannerInfo_.brandName, scannerInfo_.modelName, part.c_str());
+        if (part.empty()) std::snprintf(name, sizeof name, "%s %s", scannerInfo_.brandName, scannerInfo_.modelName);
+        else std::snprintf(name, sizeof name, "%s %s-%s", scannerInfo_.brandName, scannerInfo_.modelName, part.c_str());
         setProductName(name);
         return;
     }

@@ -49,6 +49,8 @@ public:
     static bool knownUsbModelInTable(uint16_t vendorID, uint16_t productID, ZELMAR_Scanner* flags);
     static bool knownModelNameInTable(const char* modelName, ZELMAR_Scanner* flags);
     static std::vector<UsbDeviceInfo> enumerateUsbDevicesWithLibusb();
+    // The USB scanner finder (records with interface and endpoints).
+    static int (*findUsbScanners)(ZELMAR_Scanner** out);
 
 private:
     int closeConnection(int result);

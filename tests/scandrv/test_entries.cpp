@@ -142,7 +142,7 @@ TEST_F(EntriesTest, UsbDeviceWithShortSerialStillGetsAName) {
     gUsb = {d};
     ScannerObjectInfo a;
     ASSERT_EQ(openUSB(&a, 0x01300000), 0);
-    EXPECT_STREQ(a.name, "Zelmar ZX100-");
+    EXPECT_STREQ(a.name, "Zelmar ZX100");
 }
 
 TEST_F(EntriesTest, NetworkDevicesAreKeyedByServiceName) {
