@@ -333,3 +333,13 @@ TEST_F(EntriesTest, ScanStartWithoutAScanAreaFailsBeforeAnyTraffic) {
     EXPECT_EQ(gICDScannerCallbackFunctions.scannerStart(&a, &pb), kICAParamErr);
     EXPECT_TRUE(host.ofType(kICANotificationTypeScannerScanDone).empty());
 }
+
+// The real libusb (no bus on the test machines, or none of the table's models on it).
+TEST_F(DriverTest, RealLibusbLocationZeroRegistersNothing) {
+    ScannerObjectInfo rec;
+    rec.icaObject = 3;
+    EXPECT_EQ(gICDScannerCallbackFunctions.scannerOpenUSBDevice(0, &rec), kICAParamErr);
+    EXPECT_EQ(scandrvRegistrySize(), 0u);
+    EXPECT_EQ(rec.privateData, nullptr);
+    EXPECT_TRUE(host.connects.empty());
+}

@@ -161,6 +161,9 @@ TEST_F(UsbTest, ABlockLargerThanTheCacheArrivesWholeOverShortTransfers) {
 
 TEST_F(UsbTest, ACacheThatCannotBeMadeFailsTheOpen) {
     fakeusb::addDevice(scanner({7, 6}));
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer ends the program on an impossible allocation";
+#endif
     gUsbCacheSize = size_t(1) << 62;  // no allocation can give this
     EXPECT_EQ(USB_Open(findOne()), 0);
     expectNothingHeld();
