@@ -69,7 +69,7 @@ protected:
                       pixelType, bitDepth, dpi, dpi, duplex ? 1 : 0, w, h, extra.c_str());
         return buf;
     }
-    HostRun scan(const std::string& steps, int cancelAt = 0) {
+    HostRun scan(const std::string& steps, int cancelAt = 0, const std::string& waits = "") {
         std::string script = steps;
         if (cancelAt) script += "{\"set\":{\"cancelAt\":" + std::to_string(cancelAt) + "}}\n";
         script += "{\"call\":\"ScannerStart\",\"icaObject\":7}\n";
@@ -78,7 +78,7 @@ protected:
         o.env = {{"TMPDIR", dir + "/tmp"},
                  {"DBUS_SESSION_BUS_ADDRESS", "unix:path=" + dir + "/no-bus"},
                  {"SCANDRV_SCANNER_PORT", std::to_string(simPtr->port())},
-                 {"SCANDRV_WAITS", "busyPause=0,pageDonePause=0,unlockPause=0,page=10000,feeder=10000"}};
+                 {"SCANDRV_WAITS", "busyPause=0,pageDonePause=0,unlockPause=0,page=10000,feeder=10000" + waits}};
         const auto r = testsupport::run_command({kBin + "/scanhost", "--driver", kBin + "/scandrv", "--script",
                                                  dir + "/script.jsonl", "--transcript", dir + "/t.jsonl", "--out",
                                                  dir + "/out"},
@@ -292,6 +292,30 @@ TEST_F(ScanTest, AZeroLengthFirstFrameFailsTheScan) {
     EXPECT_EQ(r.errors, std::vector<std::string>{kScanFail});
     EXPECT_EQ(r.pageDone, 0);
     EXPECT_EQ(commands().back(), 'u');
+}
+
+TEST_F(ScanTest, APageLongerThanTheCapFailsAndEndsTheConnection) {
+    struct Case {
+        const char* what;
+        uint32_t announce;
+        std::string waits;
+    } const cases[] = {
+        {"an announced 2^32-1 bytes", 0xFFFFFFFFu, ""},
+        {"data past a small cap", 0, ",pageCap=1000"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        devsim::ScanBehaviour b;
+        b.announceLength = c.announce;
+        b.blockSize = 600;
+        restart(b);
+        const HostRun r = scan(open("ZX2100") + area(2, 8, 300, 200, 200), 0, c.waits);
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(r.start, kICACommunicationErr);
+        EXPECT_EQ(r.errors, std::vector<std::string>{kScanFail});
+        EXPECT_EQ(r.pageDone, 0);
+        EXPECT_EQ(commands(), "liu");
+    }
 }
 
 TEST_F(ScanTest, AnObjectEqualsTheFileTheDriverWrote) {
