@@ -158,6 +158,21 @@ TEST_F(ScanTest, FlatbedPagesEqualTheDevicesJpegAtEqualSize) {
     }
 }
 
+TEST_F(ScanTest, OneBitPagesAreScannedGreyAndDeliveredPacked) {
+    const HostRun r = scan(open("ZX2100") + area(0, 1, 300, 160, 120));
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.start, 0);
+    const auto frames = simPtr->core().frames();
+    ASSERT_GE(frames.size(), 2u);
+    EXPECT_EQ(frames[1].block.imageType, 2u);
+    EXPECT_EQ(frames[1].block.bitsPerPixel, 8u);
+    const auto pbm = readFile(dir + "/out/band-1.pbm");
+    const std::string head(pbm.begin(), pbm.begin() + std::min<size_t>(pbm.size(), 11));
+    EXPECT_EQ(head, "P4\n160 120\n");
+    EXPECT_EQ(pbm.size(), 11u + 20u * 120u);
+    EXPECT_EQ(r.pageDone, 1);
+}
+
 TEST_F(ScanTest, FlatbedAt200DpiIsScannedAt300AndScaledWithinATolerance) {
     const HostRun r = scan(open("ZX2100") + area(2, 8, 200, 160, 200));
     ASSERT_EQ(r.exitCode, 0) << r.err;
@@ -277,6 +292,9 @@ TEST_F(ScanTest, AClientCancelAbortsDrainsUnlocksAndCancelsTheTransaction) {
     EXPECT_EQ(r.pageDone, 0);
     const std::string sent = commands();
     EXPECT_NE(sent.find("au"), std::string::npos) << sent;
+    // The abort drained the rest of the page.
+    ASSERT_EQ(simPtr->core().pages().size(), 1u);
+    EXPECT_GE(simPtr->core().dataBytesSent(), simPtr->core().pages()[0].jpeg.size());
     EXPECT_TRUE(r.errors.empty());
     ASSERT_FALSE(r.notes.empty());
     EXPECT_EQ(r.notes.back(), kICANotificationTypeTransactionCanceled);
@@ -318,6 +336,18 @@ TEST_F(ScanTest, APageLongerThanTheCapFailsAndEndsTheConnection) {
     }
 }
 
+TEST_F(ScanTest, ADeviceThatDropsTheConnectionMidPageFailsTheScan) {
+    devsim::ScanBehaviour b;
+    b.blockSize = 500;
+    b.resetAfterFirstBlock = true;
+    restart(b);
+    const HostRun r = scan(open("ZX2100") + area(2, 8, 300, 200, 200));
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.start, kICACommunicationErr);
+    EXPECT_EQ(r.errors, std::vector<std::string>{kScanFail});
+    EXPECT_EQ(r.pageDone, 0);
+}
+
 TEST_F(ScanTest, AnObjectEqualsTheFileTheDriverWrote) {
     const std::string script = open("ZX2100") + area(2, 8, 300, 120, 90, false, "\"progressNotificationNoData\":true") +
                                "{\"call\":\"ScannerStart\",\"icaObject\":7}\n"
@@ -336,6 +366,9 @@ TEST_F(ScanTest, AnObjectEqualsTheFileTheDriverWrote) {
     ASSERT_EQ(res.exitCode, 0) << res.err;
     const auto object = readFile(dir + "/out/object.tiff");
     ASSERT_GT(object.size(), 120u * 90u * 3u);
+    // The object's bytes are the file the driver published.
+    const std::string cache = dir + "/tmp/scandrv-" + std::to_string(::geteuid()) + "/00000007_scan.tiff";
+    EXPECT_EQ(object, readFile(cache));
     const auto info = testsupport::run_command({"tiffinfo", dir + "/out/object.tiff"});
     EXPECT_EQ(info.exitCode, 0) << info.err;
     EXPECT_NE(info.out.find("Image Width: 120 Image Length: 90"), std::string::npos) << info.out;
