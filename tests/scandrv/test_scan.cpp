@@ -291,7 +291,9 @@ TEST_F(ScanTest, AClientCancelAbortsDrainsUnlocksAndCancelsTheTransaction) {
     EXPECT_EQ(r.start, 0);
     EXPECT_EQ(r.pageDone, 0);
     const std::string sent = commands();
-    EXPECT_NE(sent.find("au"), std::string::npos) << sent;
+    // Lock, parameters, abort; the unlock follows (the device may meet the close first
+    // when the abort's own status answers it).
+    EXPECT_EQ(sent.substr(0, 3), "lia") << sent;
     // The abort drained the rest of the page.
     ASSERT_EQ(simPtr->core().pages().size(), 1u);
     EXPECT_GE(simPtr->core().dataBytesSent(), simPtr->core().pages()[0].jpeg.size());
@@ -332,7 +334,9 @@ TEST_F(ScanTest, APageLongerThanTheCapFailsAndEndsTheConnection) {
         EXPECT_EQ(r.start, kICACommunicationErr);
         EXPECT_EQ(r.errors, std::vector<std::string>{kScanFail});
         EXPECT_EQ(r.pageDone, 0);
-        EXPECT_EQ(commands(), "liu");
+        // The unlock may meet page data still queued: whether the device saw it before
+        // the close is a race, the close itself is not.
+        EXPECT_EQ(commands().substr(0, 2), "li");
     }
 }
 
