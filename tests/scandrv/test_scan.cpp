@@ -1,6 +1,7 @@
 // Scans end to end: scanhost runs the driver program, which scans over TCP from the
 // simulated scanner served by this test. Pages are compared with djpeg's decoding of the
 // simulator's JPEG, objects with the files the driver wrote.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -350,6 +351,33 @@ TEST_F(ScanTest, ADeviceThatDropsTheConnectionMidPageFailsTheScan) {
     EXPECT_EQ(r.start, kICACommunicationErr);
     EXPECT_EQ(r.errors, std::vector<std::string>{kScanFail});
     EXPECT_EQ(r.pageDone, 0);
+}
+
+TEST_F(ScanTest, AFeederQuestionAnsweredOddlyReadsAsPaperPresent) {
+    for (int reply : {1, 2}) {
+        SCOPED_TRACE(reply);
+        devsim::ScanBehaviour b;
+        b.sheets = 1;
+        b.feederReply = reply;  // a data frame, or a status frame with a non-zero status
+        restart(b);
+        const HostRun r = scan(open("ZX3100ADN") + unit(3) + area(2, 8, 300, 100, 120));
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        // The first page is read although the feeder said nothing usable.
+        EXPECT_GE(r.pageDone, 1);
+        EXPECT_EQ(commands().substr(0, 3), "lfi");
+    }
+}
+
+TEST_F(ScanTest, AFailedDeliveryEndsTheJobWithItsCode) {
+    devsim::ScanBehaviour b;
+    b.corruptJpeg = true;  // the page cannot be decoded
+    restart(b);
+    const HostRun r = scan(open("ZX2100") + area(2, 8, 300, 100, 100));
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.start, kICAInternalErr);
+    EXPECT_EQ(r.errors, std::vector<std::string>{kScanFail});
+    EXPECT_EQ(r.pageDone, 0);
+    EXPECT_TRUE(std::find(r.notes.begin(), r.notes.end(), kICANotificationTypeScannerScanDone) == r.notes.end());
 }
 
 TEST_F(ScanTest, AnObjectEqualsTheFileTheDriverWrote) {

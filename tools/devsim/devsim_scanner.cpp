@@ -222,7 +222,10 @@ void ScannerCore::handleCommand(char command, const uint8_t* block)
             state = b_.feederFault;
         else
             state = sheetsDone_ < b_.sheets ? 1 : 0;
-        queueStatus(0, state);
+        if (b_.feederReply == 1)
+            queue(dataHeader(false, 0));
+        else
+            queueStatus(b_.feederReply == 2 ? 1 : 0, b_.feederReply == 2 ? 0 : state);
         break;
     }
     case 'a': {
