@@ -37,7 +37,6 @@ void applyEnvironment(ScanWaits* w) {
         else if (key == "unlockPause") w->unlockPause = iv;
         else if (key == "busyPause") w->busyPause = iv;
         else if (key == "pageDonePause") w->pageDonePause = iv;
-        else if (key == "tcpPoll") w->tcpPoll = iv;
         else if (key == "busyRounds") w->busyRounds = iv;
         else if (key == "pageCap") w->pageCap = uint64_t(v);
     }

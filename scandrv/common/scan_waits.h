@@ -13,7 +13,6 @@ struct ScanWaits {
     int unlockPause = 50;    // between unlock tries
     int busyPause = 2000;    // between lock rounds of a busy or warming device
     int pageDonePause = 300; // after a page-done notification
-    int tcpPoll = 20;        // between empty TCP receives
     int busyRounds = 30;     // lock rounds
     uint64_t pageCap = uint64_t(256) << 20;  // bytes of one page's data
 };
