@@ -3,16 +3,24 @@
 #include <libusb.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <sstream>
 
 #include "bundle.h"
 #include "driver_log.h"
+#include "model_table.h"
+#include "device_transport.h"
 
 namespace {
 
-bool noModel(uint16_t, uint16_t, ZELMAR_Scanner*) { return false; }
-bool noModelName(const char*, ZELMAR_Scanner*) { return false; }
+void copyFlags(int32_t row, ZELMAR_Scanner* flags) {
+    const ScannerModelEntry e = model_get_entry(row);
+    if (!flags) return;
+    flags->isSupportADF = e.isSupportADF != 0;
+    flags->isRightRearBP = e.isRightRearBP != 0;
+    flags->isSupportDADF = e.isSupportDADF != 0;
+}
 
 // Copies at most n-1 bytes and terminates, like the record's fixed text fields want.
 template <size_t N>
@@ -28,8 +36,24 @@ std::string bytesOf(const CFValue& v) {
 
 }  // namespace
 
-bool (*ZelmarScanner::knownUsbModel)(uint16_t, uint16_t, ZELMAR_Scanner*) = noModel;
-bool (*ZelmarScanner::knownModelName)(const char*, ZELMAR_Scanner*) = noModelName;
+bool ZelmarScanner::knownUsbModelInTable(uint16_t vendorID, uint16_t productID, ZELMAR_Scanner* flags) {
+    const int32_t row = model_find_by_usb_id(vendorID, productID);
+    if (row < 0) return false;
+    copyFlags(row, flags);
+    return true;
+}
+
+bool ZelmarScanner::knownModelNameInTable(const char* modelName, ZELMAR_Scanner* flags) {
+    const int32_t row = model_find_by_name(modelName);
+    if (row < 0) return false;
+    copyFlags(row, flags);
+    return true;
+}
+
+int (*ZelmarScanner::findUsbScanners)(ZELMAR_Scanner** out) = USB_FindScanners;
+
+bool (*ZelmarScanner::knownUsbModel)(uint16_t, uint16_t, ZELMAR_Scanner*) = ZelmarScanner::knownUsbModelInTable;
+bool (*ZelmarScanner::knownModelName)(const char*, ZELMAR_Scanner*) = ZelmarScanner::knownModelNameInTable;
 std::vector<ZelmarScanner::UsbDeviceInfo> (*ZelmarScanner::enumerateUsbDevices)() =
     ZelmarScanner::enumerateUsbDevicesWithLibusb;
 
@@ -105,13 +129,26 @@ void ZelmarScanner::getUSBDevice(uint32_t locationID) {
         copyField(scannerInfo_.modelName, d.product);
         copyField(scannerInfo_.brandName, d.vendor);
         knownUsbModel(d.vendorID, d.productID, &scannerInfo_);
+        // The finder's record of the same device carries the interface and endpoints.
+        ZELMAR_Scanner* found = nullptr;
+        const int n = findUsbScanners(&found);
+        for (int i = 0; i < n; ++i) {
+            if (found[i].vendor_id == d.vendorID && found[i].product_id == d.productID &&
+                std::strncmp(found[i].serial, scannerInfo_.serial, sizeof scannerInfo_.serial) == 0) {
+                scannerInfo_ = found[i];
+                LOG_INFO("Success get device info!\n");
+                break;
+            }
+        }
+        delete[] found;
         setBrandName(scannerInfo_.brandName);
         // The product name takes four characters of the serial from its seventh on; a
         // shorter serial gives what it has.
         const std::string serial(scannerInfo_.serial, strnlen(scannerInfo_.serial, sizeof scannerInfo_.serial));
         const std::string part = serial.size() > 6 ? serial.substr(6, 4) : "";
         char name[128];
-        std::snprintf(name, sizeof name, "%s %s-%s", scannerInfo_.brandName, scannerInfo_.modelName, part.c_str());
+        if (part.empty()) std::snprintf(name, sizeof name, "%s %s", scannerInfo_.brandName, scannerInfo_.modelName);
+        else std::snprintf(name, sizeof name, "%s %s-%s", scannerInfo_.brandName, scannerInfo_.modelName, part.c_str());
         setProductName(name);
         return;
     }
@@ -150,6 +187,11 @@ bool ZelmarScanner::initWithParameters(const CFValue& params) {
     if (!mdl.empty()) knownModelName(mdl.c_str(), &scannerInfo_);
     copyField(scannerInfo_.ipaddress, ip);
     scannerInfo_.port = kScannerNetworkPort;
+    // The device's port, settable for host runs against a simulated device.
+    if (const char* port = std::getenv("SCANDRV_SCANNER_PORT")) {
+        const long v = std::strtol(port, nullptr, 10);
+        if (v > 0 && v < 65536) scannerInfo_.port = int32_t(v);
+    }
     scannerInfo_.type_io = 2;
     copyField(scannerInfo_.brandName, mfg);
     copyField(scannerInfo_.modelName, mdl);
@@ -172,11 +214,4 @@ bool ZelmarScanner::initResources() {
     setDevicePollsForButtonPresses(false);
     startReceivingButtonPressesFromDevice();
     return true;
-}
-
-ICAError ZelmarScanner::startScanningWithParams(ICD_ScannerStartPB*) {
-    // The device side of a scan job is not built yet: every job ends as a page without data.
-    LOG_INFO("Page end without data!\n");
-    showErrorMessage(localizedString("MsgScanFail"));
-    return kICACommunicationErr;
 }

@@ -6,28 +6,7 @@
 
 #include "virtual_scanner.h"
 
-// The device record.
-struct ZELMAR_Scanner {
-    char brandName[32];
-    char modelName[32];
-    char deviceURI[128];
-    char harmonyOSDeviceURI[128];
-    int32_t vendor_id;
-    int32_t product_id;
-    int32_t interface;
-    char serial[32];
-    int32_t endpoint_bulkin;
-    int32_t endpoint_bulkout;
-    int32_t type_io;  // 1 USB, 2 network, 0 not found
-    int32_t speed;
-    char ipaddress[64];
-    int32_t port;
-    bool isSupportADF;
-    bool isRightRearBP;
-    bool isSupportDADF;
-};
-
-constexpr int32_t kScannerNetworkPort = 53010;
+#include "scanner_record.h"
 
 class ZelmarScanner : public VirtualScanner {
 public:
@@ -43,10 +22,19 @@ public:
     static uint32_t LocationIDOfMatchingUSBDevice();
 
     ICAError startScanningWithParams(ICD_ScannerStartPB* pb) override;
+    bool hasCancelEvent();
+    _SCAN_RESULT scanImage2Memory(uint8_t** data, uint64_t* size);
+    _SCAN_RESULT duplexScanImage2Memory(PageBuffer* front, PageBuffer* back);
+    int doScan(ZELMAR_Scanner scanner, ScanParams param, uint8_t** bufferPtr, uint64_t* resultSize);
+    // Device x, y, width, height and resolutions of the job from the scan settings; false
+    // (nothing sent) when a value is missing, zero, not finite or outside u32.
+    bool computeScanParams(ScanParams* out);
+    // The device's resolution pair for a chosen horizontal resolution.
+    static void deviceResolution(double xResolution, uint32_t* x, uint32_t* y);
 
     const ZELMAR_Scanner& scannerInfo() const { return scannerInfo_; }
 
-    // Seams until the model table and the USB finder land: whether a USB id pair is a known
+    // Seams: whether a USB id pair is a known
     // model (with its feeder flags), and the enumeration of attached USB devices.
     struct UsbDeviceInfo {
         uint32_t locationID = 0;
@@ -57,8 +45,20 @@ public:
     static bool (*knownUsbModel)(uint16_t vendorID, uint16_t productID, ZELMAR_Scanner* flags);
     static bool (*knownModelName)(const char* modelName, ZELMAR_Scanner* flags);
     static std::vector<UsbDeviceInfo> (*enumerateUsbDevices)();
+    // The defaults: the model table.
+    static bool knownUsbModelInTable(uint16_t vendorID, uint16_t productID, ZELMAR_Scanner* flags);
+    static bool knownModelNameInTable(const char* modelName, ZELMAR_Scanner* flags);
     static std::vector<UsbDeviceInfo> enumerateUsbDevicesWithLibusb();
+    // The USB scanner finder (records with interface and endpoints).
+    static int (*findUsbScanners)(ZELMAR_Scanner** out);
 
 private:
+    int closeConnection(int result);
+    int endWith(int result);
     ZELMAR_Scanner scannerInfo_{};
+    PageBuffer frontPage_, reversePage_;
+    bool cancelFromMachine_ = false;
+
+public:
+    ~ZelmarScanner() override;
 };

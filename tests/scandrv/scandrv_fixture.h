@@ -166,7 +166,8 @@ protected:
         scandrvShutdown();
         ICDSetHost(nullptr);
         ZelmarScanner::enumerateUsbDevices = ZelmarScanner::enumerateUsbDevicesWithLibusb;
-        ZelmarScanner::knownUsbModel = [](uint16_t, uint16_t, ZELMAR_Scanner*) { return false; };
+        ZelmarScanner::knownUsbModel = ZelmarScanner::knownUsbModelInTable;
+        ZelmarScanner::knownModelName = ZelmarScanner::knownModelNameInTable;
         BundleSetResourceDir("");
         DarwinNotifyReset();
         if (savedTmp.empty()) ::unsetenv("TMPDIR");

@@ -142,7 +142,7 @@ TEST_F(EntriesTest, UsbDeviceWithShortSerialStillGetsAName) {
     gUsb = {d};
     ScannerObjectInfo a;
     ASSERT_EQ(openUSB(&a, 0x01300000), 0);
-    EXPECT_STREQ(a.name, "Zelmar ZX100-");
+    EXPECT_STREQ(a.name, "Zelmar ZX100");
 }
 
 TEST_F(EntriesTest, NetworkDevicesAreKeyedByServiceName) {
@@ -326,13 +326,20 @@ TEST_F(EntriesTest, PropertiesNameTheDeviceAndItsButtons) {
     EXPECT_EQ(d["Buttons"].size(), 4u);
 }
 
-TEST_F(EntriesTest, ScanStartFailsAsAPageWithoutData) {
+TEST_F(EntriesTest, ScanStartWithoutAScanAreaFailsBeforeAnyTraffic) {
     ScannerObjectInfo a;
     ASSERT_EQ(openNetwork(&a, "S"), 0);
     ICD_ScannerStartPB pb;
-    EXPECT_EQ(gICDScannerCallbackFunctions.scannerStart(&a, &pb), kICACommunicationErr);
-    const auto errs = host.ofType(kICANotificationTypeDeviceStatusError);
-    ASSERT_EQ(errs.size(), 1u);
-    EXPECT_FALSE(errs[0][kICANotificationSubTypeKey].toString().empty());
-    EXPECT_EQ(errs[0][kICANotificationICAObjectKey], CFValue(7));
+    EXPECT_EQ(gICDScannerCallbackFunctions.scannerStart(&a, &pb), kICAParamErr);
+    EXPECT_TRUE(host.ofType(kICANotificationTypeScannerScanDone).empty());
+}
+
+// The real libusb (no bus on the test machines, or none of the table's models on it).
+TEST_F(DriverTest, RealLibusbLocationZeroRegistersNothing) {
+    ScannerObjectInfo rec;
+    rec.icaObject = 3;
+    EXPECT_EQ(gICDScannerCallbackFunctions.scannerOpenUSBDevice(0, &rec), kICAParamErr);
+    EXPECT_EQ(scandrvRegistrySize(), 0u);
+    EXPECT_EQ(rec.privateData, nullptr);
+    EXPECT_TRUE(host.connects.empty());
 }

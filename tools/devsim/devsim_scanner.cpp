@@ -210,11 +210,11 @@ void ScannerCore::handleCommand(char command, const uint8_t* block)
     switch (command) {
     case 'l': {
         const int r = lockRounds_++;
-        queueStatus(r < b_.warmUpRounds ? 3 : (r < b_.warmUpRounds + b_.busyRounds ? 2 : 0), 0);
+        queueStatus(r < b_.warmUpRounds ? 3 : (r < b_.warmUpRounds + b_.busyRounds ? 2 : 0), b_.replyFeederState);
         break;
     }
     case 'u':
-        queueStatus(0, 0);
+        queueStatus(0, b_.replyFeederState);
         break;
     case 'f': {
         int state;
@@ -222,7 +222,10 @@ void ScannerCore::handleCommand(char command, const uint8_t* block)
             state = b_.feederFault;
         else
             state = sheetsDone_ < b_.sheets ? 1 : 0;
-        queueStatus(0, state);
+        if (b_.feederReply == 1)
+            queue(dataHeader(false, 0));
+        else
+            queueStatus(b_.feederReply == 2 ? 1 : 0, b_.feederReply == 2 ? 0 : state);
         break;
     }
     case 'a': {
@@ -246,7 +249,7 @@ void ScannerCore::handleCommand(char command, const uint8_t* block)
             queueStatus(15, feederFaulted_ ? b_.feederFault : 0);
             break;
         }
-        queueStatus(0, 0);
+        queueStatus(0, b_.replyFeederState);
         startPage(rec.block);
         break;
     }
@@ -332,6 +335,7 @@ void ScannerCore::startPage(const ScanBlockFields& f)
             if (i < back.size()) order.push_back(back[i]);
         }
     }
+    if (b_.zeroLengthFirst) queue(dataHeader(false, 0), false, true);
     bool first = true;
     for (auto& blk : order) {
         if (first && b_.announceLength) {

@@ -40,6 +40,9 @@ struct ScanBehaviour {
     bool resetAfterFirstBlock = false;  // the connection drops after the first data block
     bool noBackData = false;      // two-sided scans send no back side
     bool corruptJpeg = false;     // the page data is no valid JPEG
+    int replyFeederState = 0;     // the feeder state byte of the replies to `Sl`, `Si`, `Su` (status 0)
+    int feederReply = 0;          // `Sf` answered by: 0 its status, 1 a data frame, 2 a status 1 frame
+    bool zeroLengthFirst = false; // a data frame of length 0 comes before the page's data
 };
 
 // One command frame as the device saw it.

@@ -462,6 +462,18 @@ uint8_t LIBUSB_CALL libusb_get_bus_number(libusb_device* dev)
     return slot ? slot->device.bus : 0;
 }
 
+int LIBUSB_CALL libusb_get_port_numbers(libusb_device* dev, uint8_t* port_numbers, int port_numbers_len)
+{
+    Lock lock(state().mutex);
+    if (int e = enter("libusb_get_port_numbers")) return e;
+    Slot* slot = slotOf(dev);
+    if (!slot) return LIBUSB_ERROR_NO_DEVICE;
+    const auto& ports = slot->device.ports;
+    if (int(ports.size()) > port_numbers_len) return LIBUSB_ERROR_OVERFLOW;
+    for (size_t i = 0; i < ports.size(); ++i) port_numbers[i] = ports[i];
+    return int(ports.size());
+}
+
 uint8_t LIBUSB_CALL libusb_get_device_address(libusb_device* dev)
 {
     Lock lock(state().mutex);

@@ -42,6 +42,7 @@ struct Device {
     uint16_t pid = 0;
     uint8_t bus = 1;
     uint8_t address = 1;
+    std::vector<uint8_t> ports;    // port numbers from the root hub (empty: on the root hub)
     std::string manufacturer;
     std::string product;
     std::string serial;            // empty: no serial-number string

@@ -1,0 +1,273 @@
+// The USB scanner finder and channel over libusb.
+#include <libusb.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "device_transport.h"
+#include "driver_log.h"
+#include "model_table.h"
+
+size_t gUsbCacheSize = 131072;
+
+namespace {
+
+libusb_context* gCtx = nullptr;
+libusb_device_handle* gHandle = nullptr;
+ZELMAR_Scanner gRecord{};
+bool gReattach = false;
+uint8_t* gCache = nullptr;
+size_t gCachePos = 0, gCacheCount = 0;
+
+template <size_t N>
+void readString(libusb_device_handle* h, uint8_t index, char (&out)[N]) {
+    std::memset(out, 0, N);
+    if (!index) return;
+    unsigned char buf[N];
+    const int r = libusb_get_string_descriptor_ascii(h, index, buf, sizeof buf);
+    if (r > 0) std::memcpy(out, buf, std::min(size_t(r), N - 1));
+}
+
+void endContext() {
+    if (gCtx) libusb_exit(gCtx);
+    gCtx = nullptr;
+}
+
+}  // namespace
+
+int USB_FindScanners(ZELMAR_Scanner** out) {
+    *out = nullptr;
+    LOG_INFO("Run into find usb devices.\n");
+    libusb_context* ctx = nullptr;
+    if (libusb_init(&ctx) != 0) {
+        LOG_ERROR("libusb_init Error\n");
+        return 0;
+    }
+    libusb_device** list = nullptr;
+    const ssize_t n = libusb_get_device_list(ctx, &list);
+    if (n < 0) {
+        LOG_ERROR("libusb_get_device_list Get Device Error\n");
+        libusb_exit(ctx);
+        return 0;
+    }
+    std::vector<ZELMAR_Scanner> found;
+    for (ssize_t i = 0; i < n; ++i) {
+        libusb_device* dev = list[i];
+        libusb_device_descriptor desc{};
+        if (libusb_get_device_descriptor(dev, &desc) != 0) break;
+        const int32_t row = model_find_by_usb_id(desc.idVendor, desc.idProduct);
+        if (row < 0) continue;
+        LOG_INFO("Found USB machine!\n");
+        const ScannerModelEntry model = model_get_entry(row);
+        ZELMAR_Scanner rec{};
+        libusb_config_descriptor* config = nullptr;
+        if (libusb_get_active_config_descriptor(dev, &config) != 0) config = nullptr;
+        const int bus = libusb_get_bus_number(dev), address = libusb_get_device_address(dev);
+        libusb_device_handle* h = nullptr;
+        const int r = libusb_open(dev, &h);
+        if (r != 0) {
+            LOG_ERROR("Fail to open usb device, ret=%d!\n", r);
+            if (config) libusb_free_config_descriptor(config);
+            continue;
+        }
+        readString(h, desc.iSerialNumber, rec.serial);
+        readString(h, desc.iManufacturer, rec.brandName);
+        readString(h, desc.iProduct, rec.modelName);
+        std::snprintf(rec.deviceURI, sizeof rec.deviceURI, "usb://%04X:%04X:%s", desc.idVendor, desc.idProduct,
+                      rec.serial);
+        std::snprintf(rec.harmonyOSDeviceURI, sizeof rec.harmonyOSDeviceURI, "libusb:%03d:%03d", bus, address);
+        LOG_INFO("deviceURI=%s\n", rec.deviceURI);
+        LOG_INFO("busNum=%d, devNum=%d\n", bus, address);
+        LOG_INFO("harmonyOSDeviceURI=%s\n", rec.harmonyOSDeviceURI);
+        libusb_close(h);
+        if (!config) continue;
+        for (int ifc = 0; ifc < config->bNumInterfaces; ++ifc) {
+            const libusb_interface& itf = config->interface[ifc];
+            for (int alt = 0; alt < itf.num_altsetting; ++alt) {
+                const libusb_interface_descriptor& d = itf.altsetting[alt];
+                if (d.bInterfaceClass == 0xFF || d.bInterfaceClass == 6) {
+                    rec.vendor_id = desc.idVendor;
+                    rec.product_id = desc.idProduct;
+                    rec.interface = ifc;
+                    rec.isSupportADF = model.isSupportADF;
+                    rec.isRightRearBP = model.isRightRearBP;
+                    rec.isSupportDADF = model.isSupportDADF;
+                    for (int e = 0; e < d.bNumEndpoints; ++e) {
+                        const libusb_endpoint_descriptor& ep = d.endpoint[e];
+                        if ((ep.bmAttributes & 3) != 2) continue;
+                        if (ep.bEndpointAddress & 0x80) rec.endpoint_bulkin = ep.bEndpointAddress;
+                        else rec.endpoint_bulkout = ep.bEndpointAddress;
+                    }
+                    LOG_INFO("endpoint_bulkin=0x%02X, endpoint_bulkout=0x%02X\n", rec.endpoint_bulkin,
+                             rec.endpoint_bulkout);
+                    rec.type_io = 1;
+                    found.push_back(rec);
+                } else if (d.bInterfaceClass == 7) {
+                    LOG_INFO("Interface=%d is a printer\n", ifc);
+                } else {
+                    LOG_INFO("Interface=%d is not a printer or scannner!\n", ifc);
+                }
+            }
+        }
+        libusb_free_config_descriptor(config);
+    }
+    libusb_free_device_list(list, 1);
+    libusb_exit(ctx);
+    LOG_INFO("End find usb devices.\n");
+    if (found.empty()) return 0;
+    *out = new ZELMAR_Scanner[found.size()];
+    std::memcpy(*out, found.data(), found.size() * sizeof(ZELMAR_Scanner));
+    return int(found.size());
+}
+
+int USB_Open(const ZELMAR_Scanner& record) {
+    USB_Close();
+    gRecord = record;
+    LOG_INFO("Run into USB_Open\n");
+    if (libusb_init(&gCtx) != 0) {
+        LOG_ERROR("libusb_init Error\n");
+        gCtx = nullptr;
+        return 0;
+    }
+    libusb_device** list = nullptr;
+    const ssize_t n = libusb_get_device_list(gCtx, &list);
+    if (n < 0) {
+        LOG_ERROR("libusb_get_device_list Get Device Error\n");
+        endContext();
+        return 0;
+    }
+    for (ssize_t i = 0; i < n && !gHandle; ++i) {
+        libusb_device_descriptor desc{};
+        const int r = libusb_get_device_descriptor(list[i], &desc);
+        if (r != 0) {
+            LOG_ERROR(" libusb_get_device_descriptor error!, errstr =%s\n", libusb_strerror(libusb_error(r)));
+            continue;
+        }
+        if (desc.idVendor != record.vendor_id || desc.idProduct != record.product_id) continue;
+        libusb_device_handle* h = nullptr;
+        char serial[32];
+        if (libusb_open(list[i], &h) != 0) {
+            LOG_INFO("It's not match device seiral number\n");
+            continue;
+        }
+        readString(h, desc.iSerialNumber, serial);
+        if (std::strncmp(serial, record.serial, sizeof serial) != 0) {
+            LOG_INFO("It's not match device seiral number\n");
+            libusb_close(h);
+            continue;
+        }
+        std::free(gCache);
+        gCachePos = gCacheCount = 0;
+        gCache = static_cast<uint8_t*>(std::malloc(gUsbCacheSize));
+        if (!gCache) {
+            LOG_ERROR("cachePtr alloc fail!\n");
+            libusb_close(h);
+            break;
+        }
+        // A kernel driver on the interface would refuse the claim: detach it, attach at close.
+        gReattach = libusb_kernel_driver_active(h, record.interface) == 1 &&
+                    libusb_detach_kernel_driver(h, record.interface) == 0;
+        if (libusb_claim_interface(h, record.interface) != 0) {
+            LOG_ERROR("libusb_claim_interface Get Device Error\n");
+            if (gReattach) libusb_attach_kernel_driver(h, record.interface);
+            gReattach = false;
+            libusb_close(h);
+            std::free(gCache);
+            gCache = nullptr;
+            continue;
+        }
+        gHandle = h;
+        LOG_INFO("Open device OK!\n");
+    }
+    libusb_free_device_list(list, 1);
+    LOG_INFO("USB_Open End\n");
+    if (!gHandle) {
+        std::free(gCache);
+        gCache = nullptr;
+        endContext();
+        return 0;
+    }
+    return 1;
+}
+
+size_t USB_Read(uint8_t* buffer, size_t length, int timeoutMs) {
+    if (!gHandle || !gCache) {
+        LOG_ERROR("dev_handle is NULL!\n");
+        return 0;
+    }
+    // Cached bytes first, then transfers until the request is met or the time runs out.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    size_t got = 0;
+    bool first = true;
+    while (got < length) {
+        if (gCacheCount > 0) {
+            const size_t n = std::min(gCacheCount, length - got);
+            std::memcpy(buffer + got, gCache + gCachePos, n);
+            gCachePos += n;
+            gCacheCount -= n;
+            got += n;
+            continue;
+        }
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+        if (left <= 0 && !first) break;
+        first = false;
+        int actual = 0;
+        const int r = libusb_bulk_transfer(gHandle, uint8_t(gRecord.endpoint_bulkin), gCache, int(gUsbCacheSize),
+                                           &actual, unsigned(left > 0 ? left : 1));
+        gCachePos = 0;
+        gCacheCount = actual > 0 ? size_t(actual) : 0;
+        if (r != 0 && gCacheCount == 0) {
+            LOG_ERROR("endpoint_bulkin=0x%02X\n", gRecord.endpoint_bulkin);
+            LOG_ERROR("USB_Read fail: errorcode=%d, actual_size is %d,request size=%zu\n", r, actual, length);
+            return 0;
+        }
+    }
+    if (got < length) {
+        LOG_ERROR("USB_Read fail: timeout, actual_size is %zu,request size=%zu\n", got, length);
+        return 0;
+    }
+    return length;
+}
+
+size_t USB_Write(const uint8_t* buffer, size_t length, int timeoutMs) {
+    if (!gHandle) {
+        LOG_ERROR("dev_handle is NULL!\n");
+        return 0;
+    }
+    size_t sent = 0;
+    while (sent < length) {
+        const size_t chunk = std::min<size_t>(length - sent, 0x40000000);
+        int actual = 0;
+        const int r = libusb_bulk_transfer(gHandle, uint8_t(gRecord.endpoint_bulkout), const_cast<uint8_t*>(buffer + sent),
+                                           int(chunk), &actual, unsigned(timeoutMs > 0 ? timeoutMs : 1));
+        if (r != 0 || actual <= 0) {
+            LOG_ERROR("endpoint_bulkout=0x%02X\n", gRecord.endpoint_bulkout);
+            LOG_ERROR("USB_Write fail: errorcode=%d,actual_size==%d,request size=%zu\n", r, actual, length);
+            return 0;
+        }
+        sent += size_t(actual);
+    }
+    LOG_INFO("USB_Write success: errorcode=%d,actual_size==%zu,request size=%zu\n", 0, sent, length);
+    return length;
+}
+
+void USB_Close() {
+    if (!gCtx && !gHandle) return;
+    LOG_INFO("Run into USB_Close\n");
+    if (gHandle) {
+        std::free(gCache);
+        gCache = nullptr;
+        gCachePos = gCacheCount = 0;
+        libusb_release_interface(gHandle, gRecord.interface);
+        if (gReattach) libusb_attach_kernel_driver(gHandle, gRecord.interface);
+        gReattach = false;
+        libusb_close(gHandle);
+        gHandle = nullptr;
+    }
+    endContext();
+    LOG_INFO("Close success\n");
+}
