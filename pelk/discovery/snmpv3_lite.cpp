@@ -393,11 +393,13 @@ bool snmpv3_lite::receiveReply(QUdpSocket* socket, const QHostAddress& target, i
 bool snmpv3_lite::udpSendReceive(const QByteArray& request, QByteArray& reply, int timeoutMs) {
     m_lastErrorCode = 0;
     m_lastError.clear();
-    if (interruptionRequested()) {
+    // A stop before or during a wait skips the rest of the exchange, with one text.
+    auto stopped = [this] {
         m_lastErrorCode = 1;
         m_lastError = QStringLiteral("线程中断请求，跳过UDP收发");
         return false;
-    }
+    };
+    if (interruptionRequested()) return stopped();
     const int waitMs = (timeoutMs == 2000 && m_timeout != 2000) ? m_timeout : timeoutMs;
     int32_t msgId = -1;
     snmpv3::peekMsgId(reinterpret_cast<const uint8_t*>(request.constData()),
@@ -442,6 +444,7 @@ bool snmpv3_lite::udpSendReceive(const QByteArray& request, QByteArray& reply, i
             continue;
         }
         if (receiveReply(socket.get(), dest, msgId, waitMs, reply)) return true;
+        if (interruptionRequested()) return stopped();
         m_lastErrorCode = 1;
         m_lastError = QStringLiteral("UDP接收超时（主路径）");
     }
@@ -460,6 +463,7 @@ bool snmpv3_lite::udpSendReceive(const QByteArray& request, QByteArray& reply, i
                 if (socket.writeDatagram(request, dest, m_port) == request.size() &&
                     receiveReply(&socket, dest, msgId, waitMs, reply))
                     return true;
+                if (interruptionRequested()) return stopped();
             }
         }
         m_lastErrorCode = 1;
@@ -473,6 +477,7 @@ bool snmpv3_lite::udpSendReceive(const QByteArray& request, QByteArray& reply, i
         return false;
     }
     if (receiveReply(&socket, target, msgId, waitMs, reply)) return true;
+    if (interruptionRequested()) return stopped();
     m_lastErrorCode = 1;
     m_lastError = QStringLiteral("UDP接收超时");
     return false;
