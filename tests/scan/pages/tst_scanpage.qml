@@ -50,7 +50,12 @@ TestCase {
     }
     function startByClick() { mouseClick(child("startScanButton")) }
     function emitMsg(id, obj) { testBridge.emitMessage("Q1", id, obj === undefined ? "" : JSON.stringify(obj)) }
-    function cleanup() { if (mb.msgBox) mb.close() }
+    // the box goes at the next turn of the event loop
+    function closeBox() {
+        mb.close()
+        tryVerify(function () { return findChild(scene, "ZMessageBox2Overlay") === null })
+    }
+    function cleanup() { closeBox() }
 
     function test_requests_data() {
         return [
@@ -136,7 +141,7 @@ TestCase {
         compare(child("laserProgressBox").visible, false)
         compare(mb.titleType, ZMessageBox2.TitleType.TT_Tip)
         compare(findChild(mb.msgBox, "message").text, StatusText.getScannerErrorString(101, "Zelmar M100"))
-        mb.close()
+        closeBox()
         startByClick()                           // a new scan clears the cancel
         compare(page.bScanCancel, false)
         emitMsg("kMsgScanProgress", { scanProgress: 10 })
