@@ -124,18 +124,18 @@ ZWindow {
             anchors.top: imageArea.bottom; anchors.topMargin: 8
             spacing: 40
             component ToolButton: ZButton {
-                property string icon: ""
+                property string iconBase: ""
                 property alias label: lbl.text
                 width: 60; height: 48
                 background: Item {}
                 contentItem: Column { spacing: 2
-                    Image { anchors.horizontalCenter: parent.horizontalCenter; source: parent.parent.icon + (parent.parent.enabled ? "" : "_disabled") + ".png" }
+                    Image { anchors.horizontalCenter: parent.horizontalCenter; source: parent.parent.iconBase + (parent.parent.enabled ? "" : "_disabled") + ".png" }
                     Text { id: lbl; anchors.horizontalCenter: parent.horizontalCenter; font.pixelSize: 12; color: parent.parent.enabled ? "#FF32333C" : "#FFA7A7A7" } }
             }
-            ToolButton { objectName: "cropButton"; icon: "qrc:/image/scan/crop"; label: qsTr("Crop"); onClicked: win.toggleCrop() }
-            ToolButton { objectName: "rotateButton"; icon: "qrc:/image/scan/rotate"; label: qsTr("Rotate"); enabled: win.controlsEnabled; onClicked: if (win.editor) win.editor.rotate90() }
+            ToolButton { objectName: "cropButton"; iconBase: "qrc:/image/scan/crop"; label: qsTr("Crop"); onClicked: win.toggleCrop() }
+            ToolButton { objectName: "rotateButton"; iconBase: "qrc:/image/scan/rotate"; label: qsTr("Rotate"); enabled: win.controlsEnabled; onClicked: if (win.editor) win.editor.rotate90() }
             ToolButton {
-                objectName: "restoreButton"; icon: "qrc:/image/scan/restore"; label: qsTr("Restore"); enabled: win.controlsEnabled
+                objectName: "restoreButton"; iconBase: "qrc:/image/scan/restore"; label: qsTr("Restore"); enabled: win.controlsEnabled
                 onClicked: { contrastSlider.value = 0; brightnessSlider.value = 0; if (win.editor) win.editor.restore() }
             }
         }

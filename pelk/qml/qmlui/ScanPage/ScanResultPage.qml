@@ -35,6 +35,7 @@ Rectangle {
     FileSaver { id: fileSaver }
 
     Component.onCompleted: comp = Qt.createComponent("ScanImageEditWindow.qml")
+    Component.onDestruction: if (scanImageEditWindow) scanImageEditWindow.destroy()
 
     function entries() {
         var out = []
@@ -106,15 +107,20 @@ Rectangle {
         if (currentIndex < 0) return
         Qt.openUrlExternally(scannedImageList.get(currentIndex).imageFile)
     }
-    function saveAs() {
+    // The checked pages in list order, as the saver takes them.
+    function saveAsRequest() {
         var paths = [], dpis = []
         var idx = Rules.checkedIndices(entries())
-        if (idx.length === 0) return
         for (var i = 0; i < idx.length; ++i) {
             paths.push(scannedImageList.get(idx[i]).imagePath)
             dpis.push(scannedImageList.get(idx[i]).resolution)
         }
-        fileSaver.saveFile(paths, qsTr("Save File"), dpis, localPath(AppSettings.scanImageSavePath))
+        return { paths: paths, caption: qsTr("Save File"), resolutions: dpis, folder: localPath(AppSettings.scanImageSavePath) }
+    }
+    function saveAs() {
+        var r = saveAsRequest()
+        if (r.paths.length === 0) return
+        fileSaver.saveFile(r.paths, r.caption, r.resolutions, r.folder)
     }
 
     function askDeletion(tag, paths, text) {
@@ -168,7 +174,7 @@ Rectangle {
         scanImageEditWindow = w
         w.refresh.connect(root.refreshImage)
         w.visibleChanged.connect(function () {
-            if (!w.visible && root.win && root.win.maskRectId) root.win.maskRectId.close()
+            if (!w.visible && root && root.win && root.win.maskRectId) root.win.maskRectId.close()
         })
         w.initWithImage(scannedImageList.get(i).imagePath)
         w.show()
