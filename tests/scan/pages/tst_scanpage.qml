@@ -104,7 +104,9 @@ TestCase {
         src.currentIndex = 2                     // the same entries: the choice stays
         compare(res.currentText, "600\u00d7600")
         compare(child("duplexRow").visible, true)
-        compare(child("duplexRow").label, "OriginalDuplexDocument\u200c")
+        // its source text ends in a zero-width non-joiner; the catalogue words it
+        compare(child("duplexRow").label, testHost.translate("ScanPage", "OriginalDuplexDocument\u200c"))
+        compare(child("duplexRow").label, "Original Duplex Document")
         compare(child("duplexCombo").currentText, "LongEdge")
     }
 
