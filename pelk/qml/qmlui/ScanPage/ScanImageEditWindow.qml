@@ -92,7 +92,6 @@ ZWindow {
     Item {
         id: content
         anchors.horizontalCenter: parent.horizontalCenter
-        y: win.titleBarHeight
         width: 372; height: 564
         Rectangle {
             id: imageArea
@@ -141,10 +140,10 @@ ZWindow {
         }
         Grid {
             id: sliders
-            anchors.top: tools.bottom; anchors.topMargin: 6
+            anchors.top: tools.bottom; anchors.topMargin: 10
             x: 10
             columns: 2
-            rowSpacing: 2; columnSpacing: 10
+            rowSpacing: 10; columnSpacing: 10
             verticalItemAlignment: Grid.AlignVCenter
             Text { text: qsTr("Contrast"); font.pixelSize: 13; width: 80; elide: Text.ElideRight }
             ZSlider { id: contrastSlider; objectName: "contrastSlider"; width: 262; from: -1; to: 1; stepSize: 0.01; value: 0; enabled: win.controlsEnabled; onValueChanged: win.adjust() }

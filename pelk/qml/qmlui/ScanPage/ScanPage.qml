@@ -259,7 +259,7 @@ Rectangle {
             anchors.top: devicePicture.bottom; anchors.topMargin: 16
             x: 16; width: parent.width - 32
             text: page.currentSource === "Flatbed" ? qsTr("FLATBED_OPERATION_GUIDE") : qsTr("AUTO_DOCUMENT_FEEDER_OPERATION_GUIDE")
-            wrapMode: Text.WordWrap
+            wrapMode: Text.Wrap
             font.pixelSize: 13
             color: "#FF717171"
         }

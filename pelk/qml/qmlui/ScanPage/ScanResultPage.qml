@@ -416,8 +416,8 @@ Rectangle {
         anchors.right: parent.right; anchors.rightMargin: 20
         y: 396
         spacing: 10
-        ZPushButton { objectName: "viewResultsButton"; width: 120; height: 36; btnType: ZPushButton.BtnType.Cancel; text: qsTr("View  results"); onClicked: root.openFolder() }
-        ZPushButton { objectName: "continueButton"; width: 140; height: 36; btnType: ZPushButton.BtnType.Cancel; text: qsTr("Continue Scanning"); onClicked: if (root.scanPage) root.scanPage.startToScan(false) }
+        ZPushButton { objectName: "viewResultsButton"; width: 110; height: 36; btnType: ZPushButton.BtnType.Cancel; text: qsTr("View  results"); onClicked: root.openFolder() }
+        ZPushButton { objectName: "continueButton"; width: 150; height: 36; btnType: ZPushButton.BtnType.Cancel; text: qsTr("Continue Scanning"); onClicked: if (root.scanPage) root.scanPage.startToScan(false) }
         ZPushButton { objectName: "saveAsButton"; width: 110; height: 36; enabled: root.checkCount > 0; text: qsTr("Save As"); onClicked: root.saveAs() }
     }
 }
