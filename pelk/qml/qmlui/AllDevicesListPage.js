@@ -44,8 +44,13 @@ function tileEnabled(tile, statusType, calibration, scannerWork) {
     if (tile === "Scan") return readyOrSleep || scannerWork
     return readyOrSleep
 }
-// A click opens the page when the tile's own rule lets it.
-function tileMayOpen(tile, statusType, scannerWork) { return tileEnabled(tile, statusType, true, scannerWork) }
+// A click opens the page when Setting is not offline, or Scan may scan, or the printer is
+// Ready or asleep. It is wider than the look: a Busy printer's dimmed Setting tile opens.
+function tileMayOpen(tile, statusType, scannerWork) {
+    if (tile === "Setting" && statusType !== 6) return true
+    if (tile === "Scan" && scannerWork) return true
+    return statusType === 0 || statusType === 1
+}
 
 function tilesFor(type) {
     if (type === "MFP" || type === "MFP_Inkjet") return ["Scan", "Copy", "ID Card Copy", "Setting"]

@@ -188,7 +188,7 @@ ZWindow {
         }
         function onWindowRaiseUp(arguments) {
             console.log("windowRaiseUp", arguments)
-            if (mainwindow.visibility === Window.Minimized) { if (Qt.platform.os === "linux") mainwindow.hide(); mainwindow.showNormal() }
+            if (mainwindow.visibility === Window.Minimized) { if (ZConfig.platformOs === "linux") mainwindow.hide(); mainwindow.showNormal() }
             if (!mainwindow.visible) mainwindow.show()
             if (mainwindow.visibility === Window.Windowed) { mainwindow.raise(); mainwindow.requestActivate() }
         }

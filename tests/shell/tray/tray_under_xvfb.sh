@@ -34,13 +34,16 @@ icons() {
 }
 window() { xwininfo -root -tree | awk '/"Zelmar Print": \("pelk"/ {print $1; exit}'; }
 mapped() { xwininfo -id "$(window)" | grep -q 'IsViewable'; }
-click() { xdotool mousemove --sync "$1" "$2" click 1; }
+# (no --sync: it waits for a motion that never comes when the pointer is already there)
+click() { xdotool mousemove "$1" "$2" click 1; }
 embedded() { [ "$(icons)" -ge 1 ]; }
 notEmbedded() { [ "$(icons)" -eq 0 ]; }
 hasPanel() { [ -n "$(panel)" ]; }
 hasWindow() { [ -n "$(window)" ]; }
 unmapped() { ! mapped; }
-settingsHas() { grep -q "^hasSystemTrayIcon=$1" "$XDG_CONFIG_HOME/NewPELK/NewPELK.conf"; }
+placed() { xwininfo -id "$(window)" | grep -q 'Absolute upper-left X:  0' && xwininfo -id "$(window)" | grep -q 'Absolute upper-left Y:  0'; }
+stored() { grep -q "^$1=$2\$" "$XDG_CONFIG_HOME/NewPELK/NewPELK.conf" 2>/dev/null; }
+settingsHas() { stored hasSystemTrayIcon "$1"; }
 
 trayer --edge top --align right --widthtype pixel --width 120 --height 24 --SetDockType false &
 pids+=($!)
@@ -50,11 +53,14 @@ waitfor hasPanel
 pids+=($!)
 waitfor hasWindow
 waitfor mapped
-sleep 0.5   # the window places itself at the screen origin once shown
+waitfor placed   # the clicks below are in window coordinates
 notEmbedded || { echo "an icon while the switch is off" >&2; exit 1; }
 
-# App Setting tab, then the tray switch of its first sub-page
+# The window's QML has run once it stores that USB detection is allowed on its first page;
+# the App Setting tab turns that off, then the tray switch of its first sub-page is clicked.
+waitfor stored usbDevDetectedWinCtrl true
 click 38 192
+waitfor stored usbDevDetectedWinCtrl false
 click 718 123
 waitfor embedded
 waitfor settingsHas true
