@@ -26,6 +26,7 @@ Item {
         function startToScan(resume) { scans += 1 }
         function urlToPath(url) { return decodeURIComponent(String(url).replace(/^file:\/\//, "")) }
     }
+    Component { id: overlayComp; Screenshot { width: 300; height: 200 } }
     Component { id: resultComp; ScanResultPage { width: 800; height: 440; window: fakeWindow; scanPage: scanPageDouble; infoBarInterval: 20 } }
     Rectangle { id: painter; width: 120; height: 90; visible: true; z: -1; color: "#3366CC"; Rectangle { width: 40; height: 30; color: "#FFCC00" } }
 
@@ -186,6 +187,28 @@ Item {
             compare(page.checkCount, 0)
             compare(page.currentIndex, -1)
             compare(findChild(page, "preview").source, "")
+        }
+
+        // The crop overlay alone: a selection clamped to it, moved from well inside,
+        // a press near its border starting anew, a handle keeping it positive.
+        function test_cropOverlay() {
+            var o = createTemporaryObject(overlayComp, scene)
+            mouseDrag(o, 50, 50, 400, 400)                      // dragged past the corner: clamped
+            compare(o.sel, { x: 50, y: 50, width: 250, height: 150 })
+            mousePress(o, 100, 100)                              // well inside: moves
+            mouseMove(o, 60, 90)
+            mouseMove(o, 0, 0)
+            mouseRelease(o, 0, 0)
+            compare(o.sel, { x: 0, y: 0, width: 250, height: 150 })
+            mouseDrag(o, 10, 10, 40, 30)                         // within 24 px of the border: a new selection
+            compare(o.sel, { x: 10, y: 10, width: 40, height: 30 })
+            var h = findChild(o, "handle_r")
+            mousePress(h, h.width / 2, h.height / 2)
+            mouseMove(h, -60 + h.width / 2, h.height / 2)        // the right edge past the left one
+            mouseRelease(h, -60 + h.width / 2, h.height / 2)
+            compare(o.sel.x, 0)                                  // clamped to the overlay, then renormalised
+            compare(o.sel.x + o.sel.width, 10)
+            verify(o.sel.width > 0)
         }
 
         function test_editWindow() {
