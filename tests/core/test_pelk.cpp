@@ -100,7 +100,7 @@ TEST_F(PelkInstances, ASecondStartHandsShowToTheFirstAndExitsZero) {
     EXPECT_TRUE(readFile(logOf(QStringLiteral("second"))).contains("There has been a same app running!"));
     EXPECT_FALSE(readFile(logOf(QStringLiteral("second"))).contains("SNMP 配置已自动加载"))
         << "a second start builds nothing after the guard";
-    EXPECT_TRUE(waitUntil([&] { return readFile(logOf(QStringLiteral("first"))).contains("raise main window for: --show"); }));
+    EXPECT_TRUE(waitUntil([&] { return readFile(logOf(QStringLiteral("first"))).contains("windowRaiseUp --show"); }));
     EXPECT_EQ(first->state(), QProcess::Running);
 }
 
@@ -114,7 +114,7 @@ TEST_F(PelkInstances, AfterKill9TheNextStartBecomesTheFirstInstance) {
     EXPECT_EQ(next->state(), QProcess::Running);
     const CommandResult third = startAgain(QStringLiteral("third"));
     EXPECT_EQ(third.exitCode, 0) << third.err;
-    EXPECT_TRUE(waitUntil([&] { return readFile(logOf(QStringLiteral("next"))).contains("raise main window for: --show"); }));
+    EXPECT_TRUE(waitUntil([&] { return readFile(logOf(QStringLiteral("next"))).contains("windowRaiseUp --show"); }));
 }
 
 TEST(PelkWindow, ShowsItsMainWindowOnARealXServer) {

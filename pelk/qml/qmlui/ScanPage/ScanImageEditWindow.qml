@@ -138,6 +138,8 @@ ZWindow {
                 onClicked: { contrastSlider.value = 0; brightnessSlider.value = 0; if (win.editor) win.editor.restore() }
             }
         }
+        // the sliders' light track needs a white ground
+        Rectangle { anchors.fill: sliders; anchors.margins: -6; radius: 8; color: "white" }
         Grid {
             id: sliders
             anchors.top: tools.bottom; anchors.topMargin: 10
