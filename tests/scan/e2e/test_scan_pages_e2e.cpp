@@ -9,7 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
+#include <fstream>
+#include <sys/stat.h>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -31,6 +34,11 @@ std::string freeAddress()
         if (r.exitCode == 0) return a;
     }
     return {};
+}
+
+void writeFile(const std::string& path, const std::string& text)
+{
+    std::ofstream(path) << text;
 }
 
 pid_t spawn(const std::vector<std::string>& args)
@@ -84,17 +92,37 @@ TEST(ScanPagesOnScreen, ThreeDuplexSheetsFromAQueueOfTheSimulatedScanner)
             usleep(50 * 1000);
 
         const std::string home = make_temp_dir("scanpages-home");
-        run_command({"mkdir", "-p", home + "/scans"});
+        run_command({"mkdir", "-p", home + "/scans", home + "/.config", home + "/.local/share/applications"});
+        // xdg-open's handler for folders and pictures: a stand-in that notes what it was given
+        const std::string opened = home + "/opened.txt";
+        const std::string standin = home + "/standin.sh";
+        writeFile(standin, "#!/bin/sh\necho \"$@\" >> '" + opened + "'\n");
+        ::chmod(standin.c_str(), 0755);
+        writeFile(home + "/.local/share/applications/pelk-standin.desktop",
+                  "[Desktop Entry]\nType=Application\nName=Stand-in\nExec=" + standin + " %f\n"
+                  "MimeType=inode/directory;image/jpeg;\n");
+        writeFile(home + "/.config/mimeapps.list",
+                  "[Default Applications]\ninode/directory=pelk-standin.desktop\nimage/jpeg=pelk-standin.desktop\n");
         CommandOptions o;
         o.env = {{"QT_QPA_PLATFORM", "xcb"}, {"QT_QUICK_BACKEND", "software"}, {"HOME", home},
                  {"XDG_RUNTIME_DIR", home}, {"PELK_SHOT_DIR", shots}, {"PELK_SCAN_FOLDER", home + "/scans"},
-                 {"PELK_TEST_LANGUAGE", lang}};
+                 {"PELK_TEST_LANGUAGE", lang}, {"XDG_CONFIG_HOME", home + "/.config"},
+                 {"XDG_DATA_HOME", home + "/.local/share"}, {"XDG_CURRENT_DESKTOP", ""}, {"DESKTOP_SESSION", ""}};
         o.timeoutMs = 240000;
         const CommandResult host = run_command({"xvfb-run", "-a", "-s", "-screen 0 1280x900x24 -nolisten tcp",
                                                 PELK_QML_HOST, "-input", source_path("tests/scan/e2e/qml")}, o);
         EXPECT_EQ(host.exitCode, 0) << host.out << host.err;
         const CommandResult files = run_command({"bash", "-c", "ls " + home + "/scans | grep -c '\\.jpg$'"});
         EXPECT_EQ(files.out, "6\n") << "three sheets, both sides";
+        // xdg-open runs its handler in the background: wait for both lines
+        std::string seen;
+        for (int i = 0; i < 100; ++i) {
+            seen = run_command({"cat", opened}).out;
+            if (std::count(seen.begin(), seen.end(), '\n') >= 2) break;
+            usleep(50 * 1000);
+        }
+        EXPECT_NE(seen.find(home + "/scans\n"), std::string::npos) << seen;
+        EXPECT_NE(seen.find(".jpg\n"), std::string::npos) << seen;
         for (const char* shot : {"scan_page_", "scan_result_page_", "scan_edit_window_"})
             EXPECT_EQ(run_command({"test", "-s", shots + "/" + shot + lang + ".png"}).exitCode, 0) << shot;
         remove_tree(home);

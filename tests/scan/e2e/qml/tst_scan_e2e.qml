@@ -67,6 +67,9 @@ Item {
             rp.setCurrent(1)
             wait(300)
             shoot(page, "scan_result_page_" + pelkTestEnv.PELK_TEST_LANGUAGE + ".png")
+            // the folder and the current page go to the desktop's own programs
+            mouseClick(findChild(rp, "viewResultsButton"))
+            mouseClick(findChild(rp, "magnifier"))
             rp.editAt(2)
             var w = rp.scanImageEditWindow
             tryVerify(function () { return w.visible })
