@@ -256,5 +256,25 @@ Item {
             verify(!mask.visible)
             compare(findChild(page, "preview").source, page.scannedImageList.get(1).imageFile)
         }
+
+        // A save that fails (the page file went meanwhile) closes the window with a failure toast.
+        function test_editSaveFailure() {
+            makePage(1)
+            page.editAt(0)
+            var w = page.scanImageEditWindow
+            tryVerify(function () { return w.visible })
+            var toasts = toastMgr.children.length
+            testBridge.deleteLocalImage(page.scannedImageList.get(0).imagePath)
+            var refreshed = 0
+            w.refresh.connect(function () { refreshed += 1 })
+            mouseClick(findChild(w.contentItem, "saveButton"))
+            tryVerify(function () { return !w.visible }, 5000)
+            compare(refreshed, 0)
+            compare(w.isSaving, false)
+            compare(w.controlsEnabled, true)
+            verify(toastMgr.children.length > toasts)
+            compare(toastMgr.children[toastMgr.children.length - 1].text, "Save failed, please try again")
+            verify(!mask.visible)
+        }
     }
 }
