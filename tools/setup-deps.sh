@@ -33,6 +33,10 @@ packages=(
   fonts-wqy-microhei trayer
   # QML shell: tray test drives the window and reads the tray's windows
   xdotool x11-utils
+  # scan pages: the save-folder dialog, and the controls it draws itself with where no widget dialog serves
+  qml-module-qtquick-dialogs qml-module-qtquick-controls
+  # scan pages: files and folders open in the desktop's programs through xdg-open
+  xdg-utils
 )
 
 missing=()

@@ -29,6 +29,11 @@ for entry in "$src"/* "$src"/.[!.]*; do
   cp -a "$entry" "$closed/src/"
 done
 cp -a "$bin" "$closed/build/bin"
+# Helper programs the tests start from beside themselves (probes, QML test hosts).
+for helper in "$(dirname "$bin")"/tests/*; do
+  [ -f "$helper" ] && [ -x "$helper" ] || continue
+  case $(basename "$helper") in test_*) ;; *) cp "$helper" "$closed/build/tests/" ;; esac
+done
 if runuser -u lp -- test -x "$closed"; then
   echo "lp can enter $closed: this run would show nothing"
   exit 1

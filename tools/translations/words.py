@@ -218,6 +218,39 @@ W = {
  "PELK is up to date.": (None, "PELK已是最新版本。"), "The update failed.": (None, "更新失败。"), "Home": (None, "首页"),
  "Wi-Fi": (None, "Wi-Fi"),
 }
+# the scan pages
+W.update({
+ "Scan Source": (None, "扫描来源"), "Flatbed": (None, "平板"), "Auto Document Feeder": (None, "自动进稿器"),
+ "Duplex ADF": (None, "双面自动进稿器"), "Resolution": (None, "分辨率"), "Page Size": (None, "纸张尺寸"),
+ "Full Size": (None, "全尺寸"), "A4": (None, "A4"), "Letter": (None, "Letter"), "B5": (None, "B5"), "A5": (None, "A5"),
+ "A6": (None, "A6"), "Post Card": (None, "明信片"), "Color Mode": (None, "色彩模式"), "Grayscale": (None, "灰度"),
+ "Color": (None, "彩色"), "BlackWhite": (None, "黑白"),
+ "OriginalDuplexDocument\u200c": ("Original Duplex Document", "双面原稿"),
+ "LongEdge": (None, "长边翻转"), "ShortEdge": (None, "短边翻转"),
+ "Save path": (None, "保存路径"), "Change": (None, "更改"), "Scan Result": (None, "扫描结果"),
+ "View scanned files": (None, "查看已扫描文件"), "Start Scan": (None, "开始扫描"), "Scanning...": (None, "正在扫描..."),
+ "Choose Save Folder": (None, "选择保存文件夹"), "Error verifying folder!": (None, "文件夹校验失败！"),
+ "Saving in progress, Please wait...": (None, "正在保存，请稍候..."),
+ "FLATBED_OPERATION_GUIDE": ("Lift the cover, place the original face down on the glass at the marked corner, close the cover, then start the scan.",
+                             "掀开盖板，将原稿正面朝下放在玻璃板上并对齐标记角，合上盖板后开始扫描。"),
+ "AUTO_DOCUMENT_FEEDER_OPERATION_GUIDE": ("Place the originals face up in the document feeder, top edge first, and slide the guides against them, then start the scan.",
+                                          "将原稿正面朝上、顶边朝前放入自动进稿器，推动导板贴紧原稿后开始扫描。"),
+ "*Long drag the order": (None, "*长按拖动可调整顺序"),
+ "The scanned file has been saved to the default path.": (None, "扫描文件已保存到默认路径。"), "Click View": (None, "点击查看"),
+ "Preview - Page %1": (None, "预览 - 第%1页"), "Selected %1 Pages": (None, "已选%1页"), "Selected All": (None, "全选"),
+ "Batch Delete": (None, "批量删除"), "View  results": (None, "查看结果"), "Continue Scanning": (None, "继续扫描"),
+ "Save As": (None, "另存为"), "Save File": (None, "保存文件"), "Edit": (None, "编辑"),
+ "Confirm deletion of selected images?": (None, "确认删除所选图片？"),
+ "Confirm batch deletion of %1 images?": (None, "确认批量删除%1张图片？"),
+ "%1 page file(s) could not be deleted": (None, "%1个页面文件无法删除"),
+ "Scanning Results - Page %1": (None, "扫描结果 - 第%1页"), "Crop": (None, "裁剪"), "Rotate": (None, "旋转"),
+ "Restore": (None, "还原"), "Contrast": (None, "对比度"), "Brightness": (None, "亮度"), "Saving...": (None, "正在保存..."),
+ "Save failed, please try again": (None, "保存失败，请重试"),
+})
+# words of one context where the same source text reads otherwise elsewhere
+W_CONTEXT = {
+ ("ScanResultPage", "Delete"): (None, "删除"),
+}
 
 # Areas keep their words beside this file: words_<area>.py, each with a dict W of the same form.
 import glob as _glob, importlib.util as _ilu
@@ -229,14 +262,17 @@ for _f in sorted(_glob.glob(os.path.join(os.path.dirname(os.path.abspath(__file_
 def fill(path, lang):
     tree = ET.parse(path)
     missing = []
-    for msg in tree.getroot().iter("message"):
-        src = msg.find("source").text or ""
-        tr = msg.find("translation")
-        if src not in W:
-            missing.append(src); continue
-        en, zh = W[src]
-        tr.text = (en if en is not None else src) if lang == "en" else zh
-        tr.attrib.pop("type", None)
+    for ctx in tree.getroot().iter("context"):
+        name = ctx.find("name").text or ""
+        for msg in ctx.iter("message"):
+            src = msg.find("source").text or ""
+            tr = msg.find("translation")
+            words = W_CONTEXT.get((name, src), W.get(src))
+            if words is None:
+                missing.append(src); continue
+            en, zh = words
+            tr.text = (en if en is not None else src) if lang == "en" else zh
+            tr.attrib.pop("type", None)
     tree.write(path, encoding="utf-8", xml_declaration=True)
     return missing
 

@@ -1381,14 +1381,248 @@ otherwise, the network printer will go offline.</translation>
     </message>
 </context>
 <context>
-    <name>ScanPage</name>
+    <name>ScanImageEditWindow</name>
     <message>
-        <source>Scan page</source>
-        <translation>Scan page</translation>
+        <source>Scanning Results - Page %1</source>
+        <translation>Scanning Results - Page %1</translation>
     </message>
     <message>
-        <source>Back</source>
-        <translation>Back</translation>
+        <source>Save failed, please try again</source>
+        <translation>Save failed, please try again</translation>
+    </message>
+    <message>
+        <source>Crop</source>
+        <translation>Crop</translation>
+    </message>
+    <message>
+        <source>Rotate</source>
+        <translation>Rotate</translation>
+    </message>
+    <message>
+        <source>Restore</source>
+        <translation>Restore</translation>
+    </message>
+    <message>
+        <source>Contrast</source>
+        <translation>Contrast</translation>
+    </message>
+    <message>
+        <source>Brightness</source>
+        <translation>Brightness</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Saving...</source>
+        <translation>Saving...</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Save</translation>
+    </message>
+</context>
+<context>
+    <name>ScanPage</name>
+    <message>
+        <source>Flatbed</source>
+        <translation>Flatbed</translation>
+    </message>
+    <message>
+        <source>Auto Document Feeder</source>
+        <translation>Auto Document Feeder</translation>
+    </message>
+    <message>
+        <source>Duplex ADF</source>
+        <translation>Duplex ADF</translation>
+    </message>
+    <message>
+        <source>Full Size</source>
+        <translation>Full Size</translation>
+    </message>
+    <message>
+        <source>A4</source>
+        <translation>A4</translation>
+    </message>
+    <message>
+        <source>Letter</source>
+        <translation>Letter</translation>
+    </message>
+    <message>
+        <source>B5</source>
+        <translation>B5</translation>
+    </message>
+    <message>
+        <source>A5</source>
+        <translation>A5</translation>
+    </message>
+    <message>
+        <source>A6</source>
+        <translation>A6</translation>
+    </message>
+    <message>
+        <source>Post Card</source>
+        <translation>Post Card</translation>
+    </message>
+    <message>
+        <source>Grayscale</source>
+        <translation>Grayscale</translation>
+    </message>
+    <message>
+        <source>Color</source>
+        <translation>Color</translation>
+    </message>
+    <message>
+        <source>BlackWhite</source>
+        <translation>BlackWhite</translation>
+    </message>
+    <message>
+        <source>LongEdge</source>
+        <translation>LongEdge</translation>
+    </message>
+    <message>
+        <source>ShortEdge</source>
+        <translation>ShortEdge</translation>
+    </message>
+    <message>
+        <source>Error verifying folder!</source>
+        <translation>Error verifying folder!</translation>
+    </message>
+    <message>
+        <source>Saving in progress, Please wait...</source>
+        <translation>Saving in progress, Please wait...</translation>
+    </message>
+    <message>
+        <source>Choose Save Folder</source>
+        <translation>Choose Save Folder</translation>
+    </message>
+    <message>
+        <source>Scan</source>
+        <translation>Scan</translation>
+    </message>
+    <message>
+        <source>FLATBED_OPERATION_GUIDE</source>
+        <translation>Lift the cover, place the original face down on the glass at the marked corner, close the cover, then start the scan.</translation>
+    </message>
+    <message>
+        <source>AUTO_DOCUMENT_FEEDER_OPERATION_GUIDE</source>
+        <translation>Place the originals face up in the document feeder, top edge first, and slide the guides against them, then start the scan.</translation>
+    </message>
+    <message>
+        <source>Scan Source</source>
+        <translation>Scan Source</translation>
+    </message>
+    <message>
+        <source>Resolution</source>
+        <translation>Resolution</translation>
+    </message>
+    <message>
+        <source>Page Size</source>
+        <translation>Page Size</translation>
+    </message>
+    <message>
+        <source>Color Mode</source>
+        <translation>Color Mode</translation>
+    </message>
+    <message>
+        <source>OriginalDuplexDocument‌</source>
+        <translation>Original Duplex Document</translation>
+    </message>
+    <message>
+        <source>Save path</source>
+        <translation>Save path</translation>
+    </message>
+    <message>
+        <source>Change</source>
+        <translation>Change</translation>
+    </message>
+    <message>
+        <source>Scan Result</source>
+        <translation>Scan Result</translation>
+    </message>
+    <message>
+        <source>View scanned files</source>
+        <translation>View scanned files</translation>
+    </message>
+    <message>
+        <source>Start Scan</source>
+        <translation>Start Scan</translation>
+    </message>
+    <message>
+        <source>Scanning...</source>
+        <translation>Scanning...</translation>
+    </message>
+</context>
+<context>
+    <name>ScanResultPage</name>
+    <message>
+        <source>Selected %1 Pages</source>
+        <translation>Selected %1 Pages</translation>
+    </message>
+    <message>
+        <source>Selected All</source>
+        <translation>Selected All</translation>
+    </message>
+    <message>
+        <source>Save File</source>
+        <translation>Save File</translation>
+    </message>
+    <message>
+        <source>Confirm deletion of selected images?</source>
+        <translation>Confirm deletion of selected images?</translation>
+    </message>
+    <message>
+        <source>Confirm batch deletion of %1 images?</source>
+        <translation>Confirm batch deletion of %1 images?</translation>
+    </message>
+    <message>
+        <source>%1 page file(s) could not be deleted</source>
+        <translation>%1 page file(s) could not be deleted</translation>
+    </message>
+    <message>
+        <source>Scan Result</source>
+        <translation>Scan Result</translation>
+    </message>
+    <message>
+        <source>*Long drag the order</source>
+        <translation>*Long drag the order</translation>
+    </message>
+    <message>
+        <source>The scanned file has been saved to the default path.</source>
+        <translation>The scanned file has been saved to the default path.</translation>
+    </message>
+    <message>
+        <source>Click View</source>
+        <translation>Click View</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <translation>Edit</translation>
+    </message>
+    <message>
+        <source>Preview - Page %1</source>
+        <translation>Preview - Page %1</translation>
+    </message>
+    <message>
+        <source>Batch Delete</source>
+        <translation>Batch Delete</translation>
+    </message>
+    <message>
+        <source>View  results</source>
+        <translation>View  results</translation>
+    </message>
+    <message>
+        <source>Continue Scanning</source>
+        <translation>Continue Scanning</translation>
+    </message>
+    <message>
+        <source>Save As</source>
+        <translation>Save As</translation>
     </message>
 </context>
 <context>

@@ -1381,14 +1381,248 @@ CHECK_NET
     </message>
 </context>
 <context>
-    <name>ScanPage</name>
+    <name>ScanImageEditWindow</name>
     <message>
-        <source>Scan page</source>
-        <translation>扫描页面</translation>
+        <source>Scanning Results - Page %1</source>
+        <translation>扫描结果 - 第%1页</translation>
     </message>
     <message>
-        <source>Back</source>
-        <translation>返回</translation>
+        <source>Save failed, please try again</source>
+        <translation>保存失败，请重试</translation>
+    </message>
+    <message>
+        <source>Crop</source>
+        <translation>裁剪</translation>
+    </message>
+    <message>
+        <source>Rotate</source>
+        <translation>旋转</translation>
+    </message>
+    <message>
+        <source>Restore</source>
+        <translation>还原</translation>
+    </message>
+    <message>
+        <source>Contrast</source>
+        <translation>对比度</translation>
+    </message>
+    <message>
+        <source>Brightness</source>
+        <translation>亮度</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Saving...</source>
+        <translation>正在保存...</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>保存</translation>
+    </message>
+</context>
+<context>
+    <name>ScanPage</name>
+    <message>
+        <source>Flatbed</source>
+        <translation>平板</translation>
+    </message>
+    <message>
+        <source>Auto Document Feeder</source>
+        <translation>自动进稿器</translation>
+    </message>
+    <message>
+        <source>Duplex ADF</source>
+        <translation>双面自动进稿器</translation>
+    </message>
+    <message>
+        <source>Full Size</source>
+        <translation>全尺寸</translation>
+    </message>
+    <message>
+        <source>A4</source>
+        <translation>A4</translation>
+    </message>
+    <message>
+        <source>Letter</source>
+        <translation>Letter</translation>
+    </message>
+    <message>
+        <source>B5</source>
+        <translation>B5</translation>
+    </message>
+    <message>
+        <source>A5</source>
+        <translation>A5</translation>
+    </message>
+    <message>
+        <source>A6</source>
+        <translation>A6</translation>
+    </message>
+    <message>
+        <source>Post Card</source>
+        <translation>明信片</translation>
+    </message>
+    <message>
+        <source>Grayscale</source>
+        <translation>灰度</translation>
+    </message>
+    <message>
+        <source>Color</source>
+        <translation>彩色</translation>
+    </message>
+    <message>
+        <source>BlackWhite</source>
+        <translation>黑白</translation>
+    </message>
+    <message>
+        <source>LongEdge</source>
+        <translation>长边翻转</translation>
+    </message>
+    <message>
+        <source>ShortEdge</source>
+        <translation>短边翻转</translation>
+    </message>
+    <message>
+        <source>Error verifying folder!</source>
+        <translation>文件夹校验失败！</translation>
+    </message>
+    <message>
+        <source>Saving in progress, Please wait...</source>
+        <translation>正在保存，请稍候...</translation>
+    </message>
+    <message>
+        <source>Choose Save Folder</source>
+        <translation>选择保存文件夹</translation>
+    </message>
+    <message>
+        <source>Scan</source>
+        <translation>扫描</translation>
+    </message>
+    <message>
+        <source>FLATBED_OPERATION_GUIDE</source>
+        <translation>掀开盖板，将原稿正面朝下放在玻璃板上并对齐标记角，合上盖板后开始扫描。</translation>
+    </message>
+    <message>
+        <source>AUTO_DOCUMENT_FEEDER_OPERATION_GUIDE</source>
+        <translation>将原稿正面朝上、顶边朝前放入自动进稿器，推动导板贴紧原稿后开始扫描。</translation>
+    </message>
+    <message>
+        <source>Scan Source</source>
+        <translation>扫描来源</translation>
+    </message>
+    <message>
+        <source>Resolution</source>
+        <translation>分辨率</translation>
+    </message>
+    <message>
+        <source>Page Size</source>
+        <translation>纸张尺寸</translation>
+    </message>
+    <message>
+        <source>Color Mode</source>
+        <translation>色彩模式</translation>
+    </message>
+    <message>
+        <source>OriginalDuplexDocument‌</source>
+        <translation>双面原稿</translation>
+    </message>
+    <message>
+        <source>Save path</source>
+        <translation>保存路径</translation>
+    </message>
+    <message>
+        <source>Change</source>
+        <translation>更改</translation>
+    </message>
+    <message>
+        <source>Scan Result</source>
+        <translation>扫描结果</translation>
+    </message>
+    <message>
+        <source>View scanned files</source>
+        <translation>查看已扫描文件</translation>
+    </message>
+    <message>
+        <source>Start Scan</source>
+        <translation>开始扫描</translation>
+    </message>
+    <message>
+        <source>Scanning...</source>
+        <translation>正在扫描...</translation>
+    </message>
+</context>
+<context>
+    <name>ScanResultPage</name>
+    <message>
+        <source>Selected %1 Pages</source>
+        <translation>已选%1页</translation>
+    </message>
+    <message>
+        <source>Selected All</source>
+        <translation>全选</translation>
+    </message>
+    <message>
+        <source>Save File</source>
+        <translation>保存文件</translation>
+    </message>
+    <message>
+        <source>Confirm deletion of selected images?</source>
+        <translation>确认删除所选图片？</translation>
+    </message>
+    <message>
+        <source>Confirm batch deletion of %1 images?</source>
+        <translation>确认批量删除%1张图片？</translation>
+    </message>
+    <message>
+        <source>%1 page file(s) could not be deleted</source>
+        <translation>%1个页面文件无法删除</translation>
+    </message>
+    <message>
+        <source>Scan Result</source>
+        <translation>扫描结果</translation>
+    </message>
+    <message>
+        <source>*Long drag the order</source>
+        <translation>*长按拖动可调整顺序</translation>
+    </message>
+    <message>
+        <source>The scanned file has been saved to the default path.</source>
+        <translation>扫描文件已保存到默认路径。</translation>
+    </message>
+    <message>
+        <source>Click View</source>
+        <translation>点击查看</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>删除</translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <translation>编辑</translation>
+    </message>
+    <message>
+        <source>Preview - Page %1</source>
+        <translation>预览 - 第%1页</translation>
+    </message>
+    <message>
+        <source>Batch Delete</source>
+        <translation>批量删除</translation>
+    </message>
+    <message>
+        <source>View  results</source>
+        <translation>查看结果</translation>
+    </message>
+    <message>
+        <source>Continue Scanning</source>
+        <translation>继续扫描</translation>
+    </message>
+    <message>
+        <source>Save As</source>
+        <translation>另存为</translation>
     </message>
 </context>
 <context>

@@ -10,6 +10,14 @@
 #include "bridge/qmlregistration.h"
 #include "bridge/vekitbridge.h"
 #include "qml/qmlresources.h"
+#include "scan/imageprocess.h"
+
+#include <QProcessEnvironment>
+#include <QQmlContext>
+#include <QTranslator>
+#include <QVariantMap>
+#include <memory>
+#include <vector>
 
 class PelkQmlSetup : public QObject {
     Q_OBJECT
@@ -19,9 +27,29 @@ public slots:
         if (!qEnvironmentVariableIsSet("CUPS_SERVER"))
             qputenv("CUPS_SERVER", "/nonexistent/pelk-qml-test-host.sock");
         pelk_qml_init_resources();
+        // A test may name the catalogue the pages read (en, zh_CN).
+        const QString lang = qEnvironmentVariable("PELK_TEST_LANGUAGE");
+        if (!lang.isEmpty() && m_translator.load(QStringLiteral(":/translations/pelk_%1.qm").arg(lang)))
+            QCoreApplication::installTranslator(&m_translator);
         registerPelkQmlTypes(VeKitBridge::shareInstance());
     }
+    // As main: the image editor and its provider; the PELK_* environment for the test.
+    void qmlEngineAvailable(QQmlEngine* engine)
+    {
+        m_editors.push_back(std::make_unique<ImageProcess>());  // outlives the engine and its provider
+        engine->rootContext()->setContextProperty(QStringLiteral("ImgProcess"), m_editors.back().get());
+        engine->addImageProvider(QStringLiteral("EditImage"), m_editors.back()->handOverImageProvider());
+        QVariantMap env;
+        const QProcessEnvironment pe = QProcessEnvironment::systemEnvironment();
+        for (const QString& k : pe.keys())
+            if (k.startsWith(QLatin1String("PELK_"))) env.insert(k, pe.value(k));
+        engine->rootContext()->setContextProperty(QStringLiteral("pelkTestEnv"), env);
+    }
     void cleanupTestCase() { VeKitBridge::shareInstance()->teardown(); }
+
+private:
+    std::vector<std::unique_ptr<ImageProcess>> m_editors;
+    QTranslator m_translator;
 };
 
 QUICK_TEST_MAIN_WITH_SETUP(pelk_qml_tests, PelkQmlSetup)

@@ -9,6 +9,8 @@
 #include "app/platforminfo.h"
 #include "discovery/adddevice.h"
 #include "qml/qmlresources.h"
+#include "scan/filesaver.h"
+#include "scan/imageprocess.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -17,6 +19,7 @@
 #include <QtQuickTest>
 
 #include <memory>
+#include <vector>
 
 class HostSetup : public QObject {
     Q_OBJECT
@@ -43,6 +46,11 @@ public slots:
         else
             qmlRegisterType<AddDeviceDouble>("com.adddevice", 1, 0, "AddDevice");
         qmlRegisterType<PlatformInfo>("com.PlatformInfo", 1, 0, "PlatformInfo");
+        // The scan pages: the real saver and image editor (they touch only the files a test gives).
+        qmlRegisterType<FileSaver>("pelk.filesaver", 1, 0, "FileSaver");
+        m_editors.push_back(std::make_unique<ImageProcess>());  // outlives the engine and its provider
+        ImageProcess* imgProcess = m_editors.back().get();
+        engine->addImageProvider(QStringLiteral("EditImage"), imgProcess->handOverImageProvider());
 
         auto* host = new TestHost(engine, QString::fromStdString(m_home->path()), engine);
         QDesktopServices::setUrlHandler(QStringLiteral("http"), host, "handleUrl");
@@ -51,6 +59,7 @@ public slots:
         QQmlContext* ctx = engine->rootContext();
         ctx->setContextProperty(QStringLiteral("testHost"), host);
         ctx->setContextProperty(QStringLiteral("testBridge"), bridge);
+        ctx->setContextProperty(QStringLiteral("ImgProcess"), imgProcess);
         ctx->setContextProperty(QStringLiteral("usbMonitor"), new FakeUsbMonitor(engine));
         ctx->setContextProperty(QStringLiteral("gAppSettingsM"), AppSettingsManager::instance());
         ctx->setContextProperty(QStringLiteral("OEM_BRAND"), QStringLiteral("RORERUZURIV"));
@@ -66,6 +75,7 @@ public slots:
 
 private:
     std::unique_ptr<testsupport::TempHome> m_home;
+    std::vector<std::unique_ptr<ImageProcess>> m_editors;
 };
 
 QUICK_TEST_MAIN_WITH_SETUP(pelk_qml, HostSetup)
