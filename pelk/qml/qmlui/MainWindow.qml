@@ -210,7 +210,7 @@ ZWindow {
             sysTray.notifications += 1
         }
         function onWindowRaiseUp(arguments) {
-            console.log("windowRaiseUp", arguments)
+            console.log("raise main window for: " + arguments)
             if (mainwindow.visibility === Window.Minimized) { if (ZConfig.platformOs === "linux") mainwindow.hide(); mainwindow.showNormal() }
             if (!mainwindow.visible) mainwindow.show()
             if (mainwindow.visibility === Window.Windowed) { mainwindow.raise(); mainwindow.requestActivate() }
