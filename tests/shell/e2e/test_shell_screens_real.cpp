@@ -17,7 +17,6 @@
 
 #include <fstream>
 #include <memory>
-#include <regex>
 #include <sstream>
 #include <unistd.h>
 
@@ -32,12 +31,19 @@ std::string readText(const std::string& path) {
     return s.str();
 }
 
+// Every `from` in `text` replaced by `to`.
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
+
 // The simulator's PPD renamed to another model of the table, in the fixture's own folder.
 std::string ppdFor(CupsdFixture& cupsd, const std::string& model) {
     std::string text = readText(source_path("tests/core/data/zelmar-sim.ppd"));
-    text = std::regex_replace(text, std::regex("Zelmar PZ3004DW"), model);
+    text = replaced(text, "Zelmar PZ3004DW", model);
     const std::string dir = cupsd.makeFolder("ppd");
-    const std::string path = dir + "/" + std::regex_replace(model, std::regex(" "), "_") + ".ppd";
+    const std::string path = dir + "/" + replaced(model, " ", "_") + ".ppd";
     std::ofstream(path) << text;
     return path;
 }

@@ -16,7 +16,6 @@
 #include <fstream>
 #include <map>
 #include <netinet/in.h>
-#include <regex>
 #include <sstream>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -31,6 +30,13 @@ std::string readText(const std::string& path) {
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
+}
+
+// Every `from` in `text` replaced by `to`.
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
 }
 
 // section -> key -> raw value, as written in the file.
@@ -120,7 +126,7 @@ TEST(ShellSnmpV3, ALocalhostQueueTurnsOnlineOnConfirmedV3CredentialsAndTheRecord
     CupsdFixture cupsd;
     ASSERT_TRUE(cupsd.start(&why)) << why;
     std::string ppd = readText(source_path("tests/core/data/zelmar-sim.ppd"));
-    ppd = std::regex_replace(ppd, std::regex("Zelmar PZ3004DW"), "Zelmar MZ1004DN");
+    ppd = replaced(ppd, "Zelmar PZ3004DW", "Zelmar MZ1004DN");
     const std::string ppdPath = cupsd.makeFolder("ppd") + "/mz1004dn.ppd";
     std::ofstream(ppdPath) << ppd;
     const CommandResult add =
