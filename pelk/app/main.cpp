@@ -32,17 +32,30 @@ namespace {
 // PELK_GRAB_WINDOW=<file.png>: save the main window once it has drawn, then quit
 // (how the tests see the window under a real X server). With PELK_GRAB_WAIT_STATUS
 // set, the grab waits for a frame drawn after the window's "grabReady" turned true
-// (every listed printer has reported its first status).
+// (every listed printer has reported its first status). PELK_GRAB_OPEN=<what> then
+// has the window's openForGrab(what) open a page first ("detail:<queue>", "snmp"),
+// and the grab takes a later frame.
 void grabWindowWhenShown(QQmlApplicationEngine& engine, const QString& pngPath) {
     if (engine.rootObjects().isEmpty()) return;
     auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
     if (!window) return;
     const bool waitForStatus = !qgetenv("PELK_GRAB_WAIT_STATUS").isEmpty();
+    const QString open = QString::fromLocal8Bit(qgetenv("PELK_GRAB_OPEN"));
     // frameSwapped may come from the render thread, queued more than once.
     auto done = std::make_shared<bool>(false);
-    QObject::connect(window, &QQuickWindow::frameSwapped, window, [window, pngPath, done, waitForStatus] {
+    auto opened = std::make_shared<bool>(open.isEmpty());
+    QObject::connect(window, &QQuickWindow::frameSwapped, window, [window, pngPath, done, opened, open, waitForStatus] {
         if (*done) return;
         if (waitForStatus && !window->property("grabReady").toBool()) return;
+        if (!*opened) {
+            *opened = true;
+            QVariant ok;
+            QMetaObject::invokeMethod(window, "openForGrab", Q_RETURN_ARG(QVariant, ok), Q_ARG(QVariant, open));
+            tqlog("opened for the grab: %s: %s\n", qUtf8Printable(open), ok.toBool() ? "ok" : "not found");
+            if (!ok.toBool()) QCoreApplication::exit(4);
+            window->update();
+            return;
+        }
         *done = true;
         QTimer::singleShot(0, window, [window, pngPath] {
             const bool ok = window->grabWindow().save(pngPath, "PNG");

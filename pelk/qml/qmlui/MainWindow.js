@@ -23,3 +23,14 @@ function snmpKeys(list, keyOf) {
     }
     return { keys: keys, complete: complete }
 }
+
+// The first item under `item` (children, depth first) of this objectName, or null.
+function childNamed(item, name) {
+    var kids = item ? item.children : []
+    for (var i = 0; i < kids.length; ++i) {
+        if (kids[i].objectName === name) return kids[i]
+        var found = childNamed(kids[i], name)
+        if (found) return found
+    }
+    return null
+}

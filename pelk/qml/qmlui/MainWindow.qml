@@ -47,6 +47,29 @@ ZWindow {
         for (var i = 0; i < list.length; ++i) if (statusSeen[list[i].queueName || list[i].name] !== true) ready = false
         if (ready !== grabReady) { grabReady = ready; if (ready) contentItem.update() }
     }
+    // Test hook of the window grab (PELK_GRAB_OPEN): "detail:<queue>" chooses that printer
+    // and opens its status detail, "snmp" the SNMP settings tab. False when there is none.
+    function openForGrab(what) {
+        what = String(what)
+        if (what.indexOf("detail:") === 0) {
+            var m = allDevicesListPage.printerModel
+            for (var i = 0; i < m.count; ++i) {
+                if (m.get(i).queueName !== what.substring(7)) continue
+                allDevicesListPage.choose(i)
+                var d = Rules.childNamed(allDevicesListPage, "detail")
+                if (!d || d.detailStatusText === "") return false
+                d.showMessageBox(d.detailStatusText)
+                return true
+            }
+            return false
+        }
+        if (what !== "snmp") return false
+        mainTabBar.currentIndex = 3
+        settingPage.initPage()
+        for (var k = 0; k < settingPage.tabs.count; ++k)
+            if (settingPage.tabs.get(k).subType === "SNMP Settings") { settingPage.selectTab(k); return true }
+        return false
+    }
     readonly property bool hasUsbMonitor: typeof usbMonitor !== "undefined" && usbMonitor !== null
 
     PlatformInfo { id: platFormInfo }

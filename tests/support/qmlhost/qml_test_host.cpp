@@ -1,12 +1,17 @@
 // The Qt Quick Test host of the pages' tests: the same QML registrations as
 // the program (registerPelkQmlTypes), with the application's bridge. CUPS
 // is pointed at nothing unless the test names a scheduler, so the host never
-// watches the machine's own queues.
+// watches the machine's own queues. With PELK_TEST_APP_CONTEXT set the host
+// also gives the pages what main gives them (the application's identity and its
+// settings store in $XDG_CONFIG_HOME, "gAppSettingsM", the brand), so the main
+// window runs on the real bridge.
 #include <QCoreApplication>
 #include <QObject>
+#include <QQmlContext>
 #include <QQmlEngine>
 #include <QtQuickTest>
 
+#include "app/appsettingsmanager.h"
 #include "bridge/qmlregistration.h"
 #include "bridge/vekitbridge.h"
 #include "qml/qmlresources.h"
@@ -31,6 +36,14 @@ public slots:
         const QString lang = qEnvironmentVariable("PELK_TEST_LANGUAGE");
         if (!lang.isEmpty() && m_translator.load(QStringLiteral(":/translations/pelk_%1.qm").arg(lang)))
             QCoreApplication::installTranslator(&m_translator);
+        if (appContext()) {
+            // Before the bridge's readers open the store.
+            QCoreApplication::setOrganizationName(QStringLiteral("NewPELK"));
+            QCoreApplication::setApplicationName(QStringLiteral("NewPELK"));
+            QCoreApplication::setOrganizationDomain(QStringLiteral("YT"));
+            AppSettingsManager::ensurePrivateSettingsFile();
+            AppSettingsManager::instance()->loadAllConfigsFromDisk();
+        }
         registerPelkQmlTypes(VeKitBridge::shareInstance());
     }
     // As main: the image editor and its provider; the PELK_* environment for the test.
@@ -44,12 +57,17 @@ public slots:
         for (const QString& k : pe.keys())
             if (k.startsWith(QLatin1String("PELK_"))) env.insert(k, pe.value(k));
         engine->rootContext()->setContextProperty(QStringLiteral("pelkTestEnv"), env);
+        if (appContext()) {
+            engine->rootContext()->setContextProperty(QStringLiteral("gAppSettingsM"), AppSettingsManager::instance());
+            engine->rootContext()->setContextProperty(QStringLiteral("OEM_BRAND"), QStringLiteral("RORERUZURIV"));
+        }
     }
     void cleanupTestCase() { VeKitBridge::shareInstance()->teardown(); }
 
 private:
     std::vector<std::unique_ptr<ImageProcess>> m_editors;
     QTranslator m_translator;
+    static bool appContext() { return qEnvironmentVariableIsSet("PELK_TEST_APP_CONTEXT"); }
 };
 
 QUICK_TEST_MAIN_WITH_SETUP(pelk_qml_tests, PelkQmlSetup)
