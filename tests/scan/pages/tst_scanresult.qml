@@ -124,7 +124,6 @@ Item {
         function test_singleDelete(d) {
             makePage(2, d.real)
             var target = page.scannedImageList.get(1).imagePath
-            var toasts = toastMgr.children.length
             mouseMove(findChild(cell(1), "cellArea"), 20, 60)
             var del = findChild(cell(1), "deleteButton")
             tryVerify(function () { return del.visible })
@@ -137,8 +136,16 @@ Item {
             var calls = testBridge.calls().filter(function (c) { return c.call === "deleteLocalImage" })
             compare(calls.length, d.button === ZMessageBox2.ButtonType.BT_OK ? 1 : 0)
             if (calls.length) compare(calls[0].args[0], target)
-            compare(toastMgr.children.length > toasts, d.toast)
+            compare(toastSaying("could not be deleted"), d.toast)
             compare(page.pendingDeletion, null)
+        }
+        // Older toasts may go by themselves meanwhile (a slow build): look for the text.
+        function toastSaying(part) {
+            for (var i = 0; i < toastMgr.children.length; ++i) {
+                var t = toastMgr.children[i]
+                if (t.text !== undefined && String(t.text).indexOf(part) >= 0) return true
+            }
+            return false
         }
         function p0(deleted) { return page.scannedImageList.get(0).imagePath !== deleted ? page.scannedImageList.get(0).imagePath : "" }
 
