@@ -4,10 +4,10 @@
 #include "app/logtofile.h"
 #include "app/platforminfo.h"
 #include "app/singleapplicationhelper.h"
+#include "bridge/qmlregistration.h"
+#include "bridge/vekitbridge.h"
 #include "device/usbmonitor.h"
-#include "discovery/adddevice.h"
 #include "qml/qmlresources.h"
-#include "scan/filesaver.h"
 #include "scan/imageprocess.h"
 #include "scan/inkjetprinter.h"
 
@@ -23,6 +23,8 @@
 #include <QTranslator>
 #include <QUrl>
 
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -139,38 +141,38 @@ int main(int argc, char* argv[]) {
     // 17. Brand variant of the pages.
     engine.rootContext()->setContextProperty(QStringLiteral("OEM_BRAND"), QStringLiteral("RORERUZURIV"));
 
-    // 18. QML types, in their fixed order.
-    qmlRegisterType<AddDevice>("com.adddevice", 1, 0, "AddDevice");
-    qmlRegisterType<FileSaver>("pelk.filesaver", 1, 0, "FileSaver");
-    qmlRegisterType<PlatformInfo>("com.PlatformInfo", 1, 0, "PlatformInfo");
+    // 18. QML types, in their fixed order; the bridge first (its creation
+    // starts the worker and the watcher threads).
+    VeKitBridge* bridge = VeKitBridge::shareInstance();
+    registerPelkQmlTypes(bridge);
+    wireAddDeviceHooks(bridge);
 
     // 19. Image editor (lives until the process ends) and its provider (the engine owns it).
     imgProcess = std::make_unique<ImageProcess>();
     engine.rootContext()->setContextProperty(QStringLiteral("ImgProcess"), imgProcess.get());
     engine.addImageProvider(QStringLiteral("EditImage"), imgProcess->handOverImageProvider());
 
-    // 20-21. USB hot-plug monitor: the main window starts its thread, the quit handler ends it.
+    // 20-21. USB hot-plug monitor: the main window starts its thread. Quit ends
+    // the monitor first, then the bridge (a download and a scan cancelled, the
+    // worker thread ended, the watchers stopped).
     auto* usbMonitor = new USBMonitor;
     engine.rootContext()->setContextProperty(QStringLiteral("usbMonitor"), usbMonitor);
-    QObject::connect(&app, &QCoreApplication::aboutToQuit, usbMonitor,
-                     [&engine, usbMonitor] { stopUsbMonitor(engine, usbMonitor); });
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, usbMonitor, [&engine, usbMonitor, bridge] {
+        // The monitor is this connection's context: keep the bridge past its deletion.
+        VeKitBridge* panel = bridge;
+        stopUsbMonitor(engine, usbMonitor);
+        panel->teardown();
+    });
 
     // 22. Settings store for the pages, with every stored SNMP setting loaded.
     engine.rootContext()->setContextProperty(QStringLiteral("gAppSettingsM"), AppSettingsManager::instance());
     AppSettingsManager::instance()->loadAllConfigsFromDisk();
     qCInfo(snmpConfigLog, "SNMP 配置已自动加载，等待 QML 初始化");
 
-    // 23. A later start raises the window (through the device panel bridge once it exists).
-    QObject::connect(&guard, &SingleApplicationHelper::sigSecondApplicationArguments, &engine,
-                     [&engine](const QString& text) {
-                         tqlog("raise main window for: %s\n", qUtf8Printable(text));
-                         if (engine.rootObjects().isEmpty()) return;
-                         if (auto* w = qobject_cast<QQuickWindow*>(engine.rootObjects().first())) {
-                             w->show();
-                             w->raise();
-                             w->requestActivate();
-                         }
-                     });
+    // 23. A later start and the add-printer request reach the main window through the bridge.
+    QObject::connect(&guard, &SingleApplicationHelper::sigSecondApplicationArguments, bridge,
+                     &VeKitBridge::windowRaiseUp);
+    QObject::connect(&guard, &SingleApplicationHelper::sigSendAddPrint, bridge, &VeKitBridge::windowPageRaise);
 
     // 24-25. Main window, then the command line (its handlers exist now).
     engine.load(mainUrl);
@@ -180,5 +182,13 @@ int main(int argc, char* argv[]) {
     if (engine.rootObjects().isEmpty()) return -1;
     const QByteArray grab = qgetenv("PELK_GRAB_WINDOW");
     if (!grab.isEmpty()) grabWindowWhenShown(engine, QString::fromLocal8Bit(grab));
-    return app.exec();
+    const int rc = app.exec();
+    if (bridge->threadsLeftRunning()) {
+        // A thread that did not end at teardown may still use what the
+        // destructors would free: end here, as it is.
+        tqlog("threads left running at exit; leaving without cleanup\n");
+        std::fflush(nullptr);
+        std::_Exit(rc);
+    }
+    return rc;
 }

@@ -417,7 +417,9 @@ Output DeviceCore::applyFault(Fault fault, Frame& frame)
         break;
     }
 
-    // The rest spoil or delay the answer the device would have given.
+    // The rest spoil or delay the answer the device would have given. `fault`
+    // lives in faults_, which is emptied for the inner answer: work on a copy.
+    const Fault f = fault;
     auto saved = faults_;
     faults_.clear();  // answer() must not pick the fault again
     Output normal = answer(frame);
@@ -427,21 +429,21 @@ Output DeviceCore::applyFault(Fault fault, Frame& frame)
     std::vector<uint8_t> good = normal.messages.front();
     std::vector<uint8_t> bad = good;
 
-    switch (fault.kind) {
+    switch (f.kind) {
     case FaultKind::Late:
-        normal.delayMs = fault.delayMs;
+        normal.delayMs = f.delayMs;
         return normal;
     case FaultKind::Split:
-        normal.pieces = fault.pieces;
-        normal.gapMs = fault.delayMs;
+        normal.pieces = f.pieces;
+        normal.gapMs = f.delayMs;
         return normal;
     case FaultKind::Short:
-        bad.resize(std::min<size_t>(bad.size(), size_t(std::max(0, fault.length))));
+        bad.resize(std::min<size_t>(bad.size(), size_t(std::max(0, f.length))));
         out.messages.push_back(bad);
         return out;
     case FaultKind::Busy:
-        for (int i = 0; i < fault.count; ++i)
-            out.messages.push_back({0x1C, 0x2D, 0x00, uint8_t(fault.code ? fault.code : 5), 0, 0, 0, 0});
+        for (int i = 0; i < f.count; ++i)
+            out.messages.push_back({0x1C, 0x2D, 0x00, uint8_t(f.code ? f.code : 5), 0, 0, 0, 0});
         out.messages.push_back(good);
         return out;
     case FaultKind::WrongMagic:
@@ -458,7 +460,7 @@ Output DeviceCore::applyFault(Fault fault, Frame& frame)
         break;
     }
     out.messages.push_back(bad);
-    if (fault.thenCorrect)
+    if (f.thenCorrect)
         out.messages.push_back(good);
     return out;
 }

@@ -1,0 +1,126 @@
+#include "bridge_support.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <fstream>
+
+#include "run_command.h"
+
+namespace bridgetest {
+
+std::string writePpd(const std::string& dir, const std::string& model)
+{
+    const std::string path = dir + "/" + std::to_string(std::hash<std::string>()(model)) + ".ppd";
+    std::ofstream(path) << "*PPD-Adobe: \"4.3\"\n*FormatVersion: \"4.3\"\n*FileVersion: \"1.0\"\n"
+                           "*LanguageVersion: English\n*LanguageEncoding: ISOLatin1\n*PCFileName: \"ZTEST.PPD\"\n"
+                           "*Manufacturer: \"Zelmar\"\n*Product: \"(Test)\"\n*ModelName: \""
+                        << model << "\"\n*ShortNickName: \"" << model << "\"\n*NickName: \"" << model
+                        << ", 1.0\"\n*PSVersion: \"(3010.000) 0\"\n*LanguageLevel: \"3\"\n*ColorDevice: False\n"
+                           "*DefaultColorSpace: Gray\n*FileSystem: False\n*Throughput: \"1\"\n"
+                           "*LandscapeOrientation: Plus90\n*TTRasterizer: Type42\n"
+                           "*OpenUI *PageSize: PickOne\n*DefaultPageSize: A4\n"
+                           "*PageSize A4: \"<</PageSize[595 842]>>setpagedevice\"\n*CloseUI: *PageSize\n"
+                           "*DefaultPageRegion: A4\n*PageRegion A4: \"<</PageSize[595 842]>>setpagedevice\"\n"
+                           "*DefaultImageableArea: A4\n*ImageableArea A4: \"0 0 595 842\"\n"
+                           "*DefaultPaperDimension: A4\n*PaperDimension A4: \"595 842\"\n";
+    return path;
+}
+
+bool lpadmin(const std::vector<std::string>& args, std::string* error)
+{
+    std::vector<std::string> argv{"lpadmin"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    const auto r = testsupport::run_command(argv);
+    if (r.exitCode != 0 && error)
+        *error = r.err + r.out;
+    return r.exitCode == 0;
+}
+
+bool addQueue(const std::string& queue, const std::string& uri, const std::string& ppd)
+{
+    return lpadmin({"-p", queue, "-E", "-v", uri, "-P", ppd});
+}
+
+DeviceFarm::~DeviceFarm()
+{
+    for (auto& d : devices_)
+        d->stop();
+}
+
+devsim::SimulatedDevice* DeviceFarm::add(const std::string& version)
+{
+    for (; nextHost_ < 250 * 2; ++nextHost_) {
+        const int third = 20 + nextHost_ / 250;
+        const std::string address = "127.0." + std::to_string(third) + "." + std::to_string(nextHost_ % 250 + 1);
+        auto dev = std::make_unique<devsim::SimulatedDevice>();
+        dev->core().setVersionText(version);
+        if (!dev->start(address, port_))
+            continue;
+        ++nextHost_;
+        if (port_ == 0)
+            port_ = dev->port();
+        devices_.push_back(std::move(dev));
+        return devices_.back().get();
+    }
+    return nullptr;
+}
+
+Probe::Probe(VeKitBridge* bridge)
+{
+    QObject::connect(bridge, &VeKitBridge::sendMsgSignal, this,
+                     [this](const QString& d, const QString& m, const QString& t) { messages.append({d, m, t}); });
+    QObject::connect(bridge, &VeKitBridge::netCmdResult, this,
+                     [this](int c, int r, const QVariant& data, const QString& ctrl) {
+                         netResults.append({c, r, data, ctrl});
+                     });
+}
+
+bool Probe::waitUntil(const std::function<bool()>& done, int timeoutMs)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(2);
+    }
+    return true;
+}
+
+int Probe::waitFor(const QString& msgID, int from, int timeoutMs)
+{
+    int found = -1;
+    waitUntil(
+        [&] {
+            for (int i = from; i < messages.size(); ++i)
+                if (messages[i].msgID == msgID) {
+                    found = i;
+                    return true;
+                }
+            return false;
+        },
+        timeoutMs);
+    return found;
+}
+
+int Probe::count(const QString& msgID) const
+{
+    int n = 0;
+    for (const Message& m : messages)
+        n += m.msgID == msgID;
+    return n;
+}
+
+Message ask(VeKitBridge* bridge, Probe& probe, const QString& deviceID, const QString& msgID, const QString& json,
+            const QString& replyID, int timeoutMs)
+{
+    const int from = probe.messages.size();
+    bridge->msgSlotHandler(deviceID, msgID, json);
+    const int at = probe.waitFor(replyID, from, timeoutMs);
+    return at < 0 ? Message{} : probe.messages[at];
+}
+
+}  // namespace bridgetest
