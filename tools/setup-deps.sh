@@ -23,6 +23,10 @@ packages=(
   libudev-dev umockdev libumockdev-dev
   # scanner driver: imaging, property lists, notifications over the session bus, test peers
   libtiff-dev libpng-dev libplist-dev libdbus-1-dev dbus libjpeg-turbo-progs libtiff-tools
+  # updates: the simulated device fetches firmware over verified HTTPS
+  libcurl4-openssl-dev
+  # updates: a downloaded package is handed to the desktop's installer
+  xdg-utils
 )
 
 missing=()
