@@ -241,7 +241,8 @@ bool OTAPELKUpdate::executeAndExit(QString path) {
     if (QProcess::startDetached(QStringLiteral("xdg-open"), QStringList{fi.absoluteFilePath()})) {
         keep_download_dir();
         qDebug() << "External process started successfully";
-        QCoreApplication::quit();
+        // Called on the worker thread: the quit is posted to the application's own thread.
+        if (QCoreApplication::instance()) QMetaObject::invokeMethod(QCoreApplication::instance(), "quit", Qt::QueuedConnection);
         return true;
     }
     qDebug() << "Failed to start external process";
