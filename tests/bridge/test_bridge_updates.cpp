@@ -16,10 +16,12 @@
 #include <QSslConfiguration>
 
 #include <memory>
+#include <sys/stat.h>
 
 #include "app/appsettingsmanager.h"
 #include "bridge_support.h"
 #include "https_fixture.h"
+#include "online/download.h"
 #include "online/otapelkupdate.h"
 #include "temp_home.h"
 
@@ -252,4 +254,132 @@ TEST_F(Updates, ordersThatDoNotFitAreRefusedWithoutAFrame) {
     check("zel_a");
     EXPECT_EQ(reply("zel_a", "kMsgUpgradingFW", {}, "kMsgUpgradingFW").value("errorCode").toInt(), 0);
     EXPECT_EQ(ordersAt(a), 1u);
+}
+
+namespace {
+
+// A stand-in for the desktop's installer: xdg-open finds it through mimeapps.list
+// in the test's own XDG folders and it writes the SHA-256 of what it was given.
+std::string installStandIn(const testsupport::TempHome& home) {
+    const std::string out = home.path() + "/installed.sha256";
+    const std::string handler = home.path() + "/standin-installer.sh";
+    testsupport::write_file(handler, "#!/bin/sh\nsha256sum \"$1\" | cut -d' ' -f1 > '" + out + ".tmp' && mv '" + out +
+                                         ".tmp' '" + out + "'\n",
+                            0700);
+    ::mkdir((home.path() + "/data").c_str(), 0700);
+    ::mkdir((home.path() + "/data/applications").c_str(), 0700);
+    testsupport::write_file(home.path() + "/data/applications/pelk-standin.desktop",
+                            "[Desktop Entry]\nType=Application\nName=Stand-in installer\nExec=" + handler +
+                                " %f\nMimeType=application/vnd.debian.binary-package;application/octet-stream;\n");
+    ::mkdir((home.path() + "/config").c_str(), 0700);
+    testsupport::write_file(home.path() + "/config/mimeapps.list",
+                            "[Default Applications]\napplication/vnd.debian.binary-package=pelk-standin.desktop\n"
+                            "application/octet-stream=pelk-standin.desktop\n");
+    ::setenv("XDG_DATA_DIRS", (home.path() + "/data").c_str(), 1);
+    ::unsetenv("XDG_CURRENT_DESKTOP");
+    if (!::getenv("DISPLAY")) ::setenv("DISPLAY", ":99", 1);  // xdg-open's generic path wants one; nothing draws
+    return out;
+}
+
+}  // namespace
+
+TEST_F(Updates, theApplicationPackageIsCheckedDownloadedAndHandedToTheInstaller) {
+    QByteArray pkg(40000, '\0');
+    for (int i = 0; i < pkg.size(); ++i) pkg[i] = char((i * 31) ^ (i >> 3));
+    server->addFile("pelk-2.10.0.deb", pkg.toStdString());
+    server->setTrickle(4000, 20);
+    auto announce = [&](const QString& md5) {
+        routes[QStringLiteral("/v1/promote/appversion")] = QJsonObject{
+            {"sign", "app"},
+            {"reply", QJsonObject{{"code", 0},
+                                  {"data", QJsonArray{QJsonObject{{"version", "2.10.0"}, {"versionCode", 2100},
+                                                                  {"brief", "new pages"}, {"filesize", pkg.size()},
+                                                                  {"url", QString::fromStdString(server->url("pelk-2.10.0.deb"))},
+                                                                  {"mD5hashcode", md5}}}}}}};
+        publish();
+        return reply("", "kMsgCheckPELKVersion", {}, "kMsgCheckPELKVersion");
+    };
+    const QJsonObject found = announce(hexOf(pkg, QCryptographicHash::Md5));
+    EXPECT_EQ(found.value("errorCode").toInt(), 0);
+    EXPECT_EQ(found.value("pelk_version").toString(), "2.10.0");
+    const QString url = found.value("url").toString();
+
+    auto download = [&] {
+        const int from = probe->messages.size();
+        bridge->msgSlotHandler(QString(), QStringLiteral("kMsgPELKUpdate"),
+                               QString::fromStdString(json(QJsonObject{{"pelkUpdateUrl", url}})));
+        QList<QJsonObject> got;
+        probe->waitUntil([&] {
+            got.clear();
+            for (int i = from; i < probe->messages.size(); ++i)
+                if (probe->messages[i].msgID == QLatin1String("kMsgPELKUpdate")) got << probe->messages[i].obj();
+            return !got.isEmpty() && (!got.last().contains("progress") || got.last().value("errorCode").toInt() != 0);
+        });
+        return got;
+    };
+    QList<QJsonObject> msgs = download();
+    ASSERT_GE(msgs.size(), 2);
+    const QJsonObject done = msgs.last();
+    ASSERT_EQ(done.value("errorCode").toInt(), 0) << json(done);
+    const QString path = done.value("pelkFilePath").toString();
+    ASSERT_FALSE(path.isEmpty());
+    EXPECT_EQ(msgs[msgs.size() - 2].value("progress").toInt(), 100);
+    EXPECT_EQ(QFileInfo(QFileInfo(path).path()).permissions() & 0x0077, QFileDevice::Permissions());
+
+    // Another path starts nothing and is reported.
+    const std::string out = installStandIn(*home);
+    const QString other = QString::fromStdString(home->path() + "/pelk-2.10.0.deb");
+    ASSERT_TRUE(QFile::copy(path, other));
+    EXPECT_EQ(reply("", "kMsgPELKInstall", QJsonObject{{"pelkFilePath", other}}, "kMsgPELKInstall"),
+              (QJsonObject{{"errorCode", -1}}));
+
+    // A tampered package: its digest differs from the announced one, the download fails.
+    const QString keep = path + ".kept";
+    ASSERT_TRUE(QFile::copy(path, keep));
+    announce(hexOf("not this package", QCryptographicHash::Md5));
+    msgs = download();
+    ASSERT_FALSE(msgs.isEmpty());
+    EXPECT_EQ(msgs.last(), (QJsonObject{{"errorCode", -1}}));
+    EXPECT_FALSE(QFileInfo::exists(path));
+
+    // The real one again, then the install: the stand-in reads the served bytes.
+    announce(hexOf(pkg, QCryptographicHash::Md5));
+    msgs = download();
+    ASSERT_EQ(msgs.last().value("pelkFilePath").toString(), path);
+    QFile::remove(keep);
+    bridge->msgSlotHandler(QString(), QStringLiteral("kMsgPELKInstall"),
+                           QString::fromStdString(json(QJsonObject{{"pelkFilePath", path}})));
+    ASSERT_TRUE(probe->waitUntil([&] { return !testsupport::read_file(out).empty(); }, 20000));
+    EXPECT_EQ(QString::fromStdString(testsupport::read_file(out)).trimmed(), hexOf(pkg, QCryptographicHash::Sha256));
+    EXPECT_EQ(probe->count(QStringLiteral("kMsgPELKInstall")), 1) << "a started install reports nothing";
+}
+
+TEST_F(Updates, aCancelledApplicationDownloadLeavesThePage) {
+    const QByteArray pkg(400000, 'k');
+    server->addFile("slow.deb", pkg.toStdString());
+    server->setTrickle(2000, 30);
+    routes[QStringLiteral("/v1/promote/appversion")] = QJsonObject{
+        {"sign", "app"},
+        {"reply", QJsonObject{{"code", 0},
+                              {"data", QJsonArray{QJsonObject{{"version", "2.10.0"}, {"filesize", pkg.size()},
+                                                              {"url", QString::fromStdString(server->url("slow.deb"))},
+                                                              {"mD5hashcode", hexOf(pkg, QCryptographicHash::Md5)}}}}}}};
+    publish();
+    ASSERT_EQ(reply("", "kMsgCheckPELKVersion", {}, "kMsgCheckPELKVersion").value("errorCode").toInt(), 0);
+    const int from = probe->messages.size();
+    bridge->msgSlotHandler(QString(), QStringLiteral("kMsgPELKUpdate"),
+                           QString::fromStdString(json(QJsonObject{{"pelkUpdateUrl", server->url("slow.deb").c_str()}})));
+    ASSERT_NE(probe->waitFor(QStringLiteral("kMsgPELKUpdate"), from), -1);
+    bridge->msgSlotHandler(QString(), QStringLiteral("kMsgPELKUpdateCancel"), QString());
+    QJsonObject last;
+    ASSERT_TRUE(probe->waitUntil([&] {
+        for (int i = from; i < probe->messages.size(); ++i)
+            if (probe->messages[i].obj().contains("downCanel")) {
+                last = probe->messages[i].obj();
+                return true;
+            }
+        return false;
+    }));
+    EXPECT_EQ(last, (QJsonObject{{"errorCode", 0}, {"downCanel", true}}));
+    EXPECT_FALSE(QDir(private_download_dir()).entryList(QDir::Files).contains("slow.deb"));
 }
