@@ -69,6 +69,9 @@ protected:
         const std::string ppd = writePpd(cupsd->root());
         ASSERT_TRUE(addQueue("zel_a", "socket://" + a->address(), ppd));
         ASSERT_TRUE(addQueue("zel_b", "socket://" + b->address(), ppd));
+        ink = farm->add("V1.9");
+        ASSERT_TRUE(ink);
+        ASSERT_TRUE(addQueue("zel_ink", "socket://" + ink->address(), writePpd(cupsd->root(), "Zelmar KC61W")));
         server.reset(new testsupport::HttpsFixture);
         ASSERT_TRUE(server->start(&why)) << why;
         QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
@@ -142,6 +145,7 @@ protected:
     std::unique_ptr<Probe> probe;
     devsim::SimulatedDevice* a = nullptr;
     devsim::SimulatedDevice* b = nullptr;
+    devsim::SimulatedDevice* ink = nullptr;
     QJsonObject routes;
 };
 
@@ -382,4 +386,23 @@ TEST_F(Updates, aCancelledApplicationDownloadLeavesThePage) {
     }));
     EXPECT_EQ(last, (QJsonObject{{"errorCode", 0}, {"downCanel", true}}));
     EXPECT_FALSE(QDir(private_download_dir()).entryList(QDir::Files).contains("slow.deb"));
+}
+
+TEST_F(Updates, anInkjetFirmwareDownloadThatFailsIsReportedAsFailed) {
+    server->addFile("kc61-1.1.bin", std::string(3000, 'k'));
+    struct Case {
+        const char* name;
+        std::string url;
+        int result;
+    };
+    const Case cases[] = {{"served", server->url("kc61-1.1.bin"), 0},
+                          {"missing", server->url("gone.bin"), -1},
+                          {"no file name", server->url(""), -1}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(reply("zel_ink", "kMsgUpgradingFW", QJsonObject{{"downloadURL", QString::fromStdString(c.url)}},
+                        "kMsgUpgradingFW"),
+                  (QJsonObject{{"errorCode", c.result}}))
+            << c.name;
+    }
+    EXPECT_EQ(ink->core().frameCount(), 0u) << "the inkjet path never talks to the device directly";
 }
