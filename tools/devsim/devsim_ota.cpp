@@ -73,6 +73,12 @@ std::string OtaUpdater::installedVersion() const
     return installed_;
 }
 
+bool OtaUpdater::busy() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return running_;
+}
+
 OtaOrder OtaUpdater::lastOrder() const
 {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -170,9 +176,14 @@ void OtaUpdater::fetch(OtaOrder o)
         std::lock_guard<std::mutex> lock(mutex_);
         ca = caFile_;
     }
+    // curl's global set-up is not thread-safe: once, before any fetch.
+    static std::once_flag curlReady;
+    std::call_once(curlReady, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
     std::string body;
     bool ok = false;
-    if (CURL* c = curl_easy_init()) {
+    // Without a CA to trust the device trusts no server: the fetch fails at once.
+    if (ca.empty()) {
+    } else if (CURL* c = curl_easy_init()) {
         curl_easy_setopt(c, CURLOPT_URL, o.url.c_str());
         curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "https");
         curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "https");
@@ -181,7 +192,7 @@ void OtaUpdater::fetch(OtaOrder o)
         curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
         curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
         // Only the given CA: no system store.
-        curl_easy_setopt(c, CURLOPT_CAINFO, ca.empty() ? "/nonexistent" : ca.c_str());
+        curl_easy_setopt(c, CURLOPT_CAINFO, ca.c_str());
         curl_easy_setopt(c, CURLOPT_CAPATH, nullptr);
         curl_easy_setopt(c, CURLOPT_TIMEOUT, 60L);
         curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);

@@ -47,6 +47,8 @@ public:
     bool read(uint8_t* state, uint8_t* progress);
     // The version text after a finished update, empty before.
     std::string installedVersion() const;
+    // True while an update runs (a new order is refused meanwhile).
+    bool busy() const;
     OtaOrder lastOrder() const;
 
 private:
