@@ -38,6 +38,8 @@ env_next=()
 for program in "$@"; do
   case $program in
     --env=*) env_next+=("${program#--env=}"); continue ;;
+    # A helper program a test starts from its own folder travels along.
+    --with=*) cp "${program#--with=}" "$closed/build/tests/"; continue ;;
   esac
   env_args=("${env_next[@]}")
   env_next=()
