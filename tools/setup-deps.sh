@@ -36,6 +36,9 @@ packages=(
   # scan pages: the save-folder dialog, and the controls it draws itself with where no widget dialog serves
   qml-module-qtquick-dialogs qml-module-qtquick-controls
   # scan pages: files and folders open in the desktop's programs through xdg-open
+  # updates: the simulated device fetches firmware over verified HTTPS
+  libcurl4-openssl-dev
+  # updates: a downloaded package is handed to the desktop's installer
   xdg-utils
 )
 

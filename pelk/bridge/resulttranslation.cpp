@@ -283,6 +283,7 @@ ResultEffects translateResult(int cmd, int result, const QVariant& data, const R
     case CMD_INK_IDCardCopy: send(fx, dev, "kMsgKasoIDCardCopy", errorOnly(result)); return fx;
     case CMD_INK_AddPrintCompleted: send(fx, dev, "kMsgKasoCompleted", errorOnly(result)); return fx;
     case CMD_OTA_UpgradeFW: send(fx, dev, "kMsgUpgradingFW", errorOnly(result)); return fx;
+    case CMD_APP_Install: send(fx, dev, "kMsgPELKInstall", errorOnly(result)); return fx;
     case CMD_OTA_CheckFWVersion: {
         QJsonObject reply = errorOnly(result);
         const QJsonObject o = objectOf(data);

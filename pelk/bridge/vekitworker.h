@@ -103,7 +103,7 @@ private:
     QTimer detectionTimer;
     std::atomic<bool> detectionQueued{false};
     QJsonObject lastFwReply;
-    QString announcedInstallerMd5;
+    QString lastFwQueue;  // the queue whose check gave lastFwReply
     QString lastSessionUri;
     QMutex updateLock;
     OTAPELKUpdate* runningUpdate = nullptr;

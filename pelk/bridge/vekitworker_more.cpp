@@ -9,10 +9,17 @@
 #include <QMutexLocker>
 #include <QRegularExpression>
 
+#include <QSettings>
+
 #include <cerrno>
+#include <fcntl.h>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cstdio>
 #include <cstring>
 
+#include "app/appsettingsmanager.h"
 #include "app/logtofile.h"
 #include "app/modelsupport.h"
 #include "bridge/bridgetypes.h"
@@ -30,40 +37,49 @@ QJsonObject objectOf(const QVariant& data)
     return data.userType() == QMetaType::QJsonObject ? data.toJsonObject() : QJsonObject();
 }
 
-// The order an R72-series device gets from the last firmware reply.
-Cmdst_ota2_info otaOrderFrom(const QJsonObject& reply)
+// The order an R72-series device gets from the last firmware reply; false (and
+// nothing to send) unless the reply offered a firmware that fits the order.
+bool otaOrderFrom(const QJsonObject& reply, Cmdst_ota2_info* o)
 {
-    Cmdst_ota2_info o;
-    std::memset(&o, 0, sizeof o);
-    bool ok = false;
-    const uint v = reply.value(QLatin1String("ver")).toString().toUShort(&ok, 10);
-    o.ver = ok ? static_cast<uint8_t>(v & 0xFF) : 0;
-    o.reboot = reply.value(QLatin1String("reboot")).toBool() ? 1 : 0;
+    std::memset(o, 0, sizeof *o);
+    const QString verText = reply.value(QLatin1String("ver")).toString();
+    bool ok = true;
+    const uint v = verText.isEmpty() ? 0 : verText.toUInt(&ok, 10);
+    if (!ok || v > 255) {
+        qDebug() << "OTA order refused: version" << verText << "is not 0-255";
+        return false;
+    }
+    const QJsonValue hashType = reply.value(QLatin1String("hashType"));
+    if (!hashType.isDouble() || (hashType.toInt() != 0 && hashType.toInt() != 1)) {
+        qDebug() << "OTA order refused: no known hash type";
+        return false;
+    }
     const QByteArray url = reply.value(QLatin1String("fw_fileurl")).toString().toUtf8();
-    if (!url.isEmpty()) {
-        const int n = qMin(url.size(), int(sizeof o.fw_fileurl));
-        std::memcpy(o.fw_fileurl, url.constData(), size_t(n));
-        o.fw_fileurl_len = static_cast<uint8_t>(n);
-    }
-    o.hashType = static_cast<uint8_t>(reply.value(QLatin1String("hashType")).toInt(0));
     const QByteArray hash = reply.value(QLatin1String("fw_hashcode")).toString().toUtf8();
-    if (!hash.isEmpty()) {
-        const int n = qMin(hash.size(), int(sizeof o.fw_hashcode));
-        std::memcpy(o.fw_hashcode, hash.constData(), size_t(n));
-        o.fw_hashcode_len = static_cast<uint8_t>(n);
+    if (url.isEmpty() || url.size() > int(sizeof o->fw_fileurl) || hash.isEmpty() ||
+        hash.size() > int(sizeof o->fw_hashcode)) {
+        qDebug() << "OTA order refused: the address or the hash is empty or too long" << url.size() << hash.size();
+        return false;
     }
+    o->ver = static_cast<uint8_t>(v);
+    o->reboot = reply.value(QLatin1String("reboot")).toBool() ? 1 : 0;
+    std::memcpy(o->fw_fileurl, url.constData(), size_t(url.size()));
+    o->fw_fileurl_len = static_cast<uint8_t>(url.size());
+    o->hashType = static_cast<uint8_t>(hashType.toInt());
+    std::memcpy(o->fw_hashcode, hash.constData(), size_t(hash.size()));
+    o->fw_hashcode_len = static_cast<uint8_t>(hash.size());
     const QString size = reply.value(QLatin1String("fileSize")).toString();
     if (!size.isEmpty()) {
         bool sizeOk = false;
         const uint s = size.toUInt(&sizeOk, 10);
         if (sizeOk) {
             qDebug() << "1111 otaInfo.fileSize:" << s;
-            o.fileSize = s;
+            o->fileSize = s;
         } else {
             qDebug() << "Invalid value for fileSize:" << size;
         }
     }
-    return o;
+    return true;
 }
 
 }  // namespace
@@ -84,6 +100,7 @@ int VeKitWorker::runUpdateCommand(int cmd, Printer_struct* printer, const QVaria
         qDebug() << "OTA modelName:" << model << ",curVersion:" << version << ",deviceSN:" << sn;
         OTAFWUpdate client;
         lastFwReply = client.checkR72FWUpdate(sn, version);
+        lastFwQueue = printer->queueName;
         *out = QVariant(lastFwReply);
         return lastFwReply.isEmpty() ? -1 : 0;
     }
@@ -100,7 +117,12 @@ int VeKitWorker::runUpdateCommand(int cmd, Printer_struct* printer, const QVaria
             return ink.startOTAUpgrade(path);
         }
         if (isR72Series(printer->makeAndModel)) {
-            Cmdst_ota2_info order = otaOrderFrom(lastFwReply);
+            // Only the firmware that the last check offered for this very printer.
+            Cmdst_ota2_info order;
+            if (lastFwQueue != printer->queueName || !otaOrderFrom(lastFwReply, &order)) {
+                qDebug() << "OTA order refused for" << printer->name << ": no firmware offered by its last check";
+                return -1;
+            }
             int r = openSession(printer);
             if (r != 0)
                 return r;
@@ -135,8 +157,8 @@ int VeKitWorker::runUpdateCommand(int cmd, Printer_struct* printer, const QVaria
     }
     case CMD_APP_CheckVersion: {
         OTAPELKUpdate client;
+        // The client keeps what the check announced, for the download and the install.
         const QJsonObject reply = client.checkPELKVersion();
-        announcedInstallerMd5 = reply.value(QLatin1String("mD5hashcode")).toString();
         *out = QVariant(reply);
         return reply.isEmpty() ? -1 : 0;
     }
@@ -165,22 +187,15 @@ int VeKitWorker::runUpdateCommand(int cmd, Printer_struct* printer, const QVaria
         return 0;
     }
     case CMD_APP_Install: {
-        *emitResult = false;
+        // The client starts only its own last download while its digest matches;
+        // a refusal is reported, a start ends the program.
         const QString path = payload.value(QLatin1String("pelkFilePath")).toString();
-        QFile file(path);
-        if (announcedInstallerMd5.isEmpty() || !file.open(QIODevice::ReadOnly)) {
-            qDebug() << "Installer not started: no announced digest or unreadable file:" << path;
-            return -1;
-        }
-        QCryptographicHash md5(QCryptographicHash::Md5);
-        md5.addData(&file);
-        if (QString::fromLatin1(md5.result().toHex()).compare(announcedInstallerMd5, Qt::CaseInsensitive) != 0) {
-            qDebug() << "Installer not started: its digest differs from the announced one:" << path;
-            return -1;
-        }
         OTAPELKUpdate client;
-        client.executeAndExit(path);
-        return 0;
+        if (client.executeAndExit(path)) {
+            *emitResult = false;
+            return 0;
+        }
+        return -1;
     }
     default:
         return -1;
@@ -203,15 +218,37 @@ void VeKitWorker::updateFW(Printer_struct* printer)
 {
     if (!printer)
         return;
+    // A raw transfer goes to a USB printer only; a network printer gets nothing.
+    if (!printer->deviceUri.startsWith(QLatin1String("usb:"))) {
+        std::fprintf(stderr, "Firmware transfer failed: %s is not a USB printer\n",
+                     printer->deviceUri.toUtf8().constData());
+        return;
+    }
     std::fprintf(stderr, "Going to update for device %s\n", printer->deviceUri.toUtf8().constData());
-    FILE* f = std::fopen("/opt/Vespra/zelmar/rom/update.brn", "rb");
+    QString path;
+    {
+        std::unique_ptr<QSettings> s(AppSettingsManager::openSettingsStore());
+        path = s->value(QStringLiteral("Device/firmwareFilePath"),
+                        QStringLiteral("/opt/Vespra/zelmar/rom/update.brn")).toString();
+    }
+    // A regular file, reached without following a link.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    struct stat st;
+    if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        std::fprintf(stderr, "Can't read brn file %s\n", fd < 0 ? std::strerror(errno) : "not a regular file");
+        if (fd >= 0)
+            ::close(fd);
+        return;
+    }
+    FILE* f = ::fdopen(fd, "rb");
     if (!f) {
-        std::fprintf(stderr, "Can't read brn file %s\n", std::strerror(errno));
+        ::close(fd);
         return;
     }
     DeviceIO* channel = DeviceManager::new_device(printer);
     if (!channel) {
         std::fclose(f);
+        std::fprintf(stderr, "Firmware transfer failed for device %s\n", printer->deviceUri.toUtf8().constData());
         return;
     }
     int iface = 0;
@@ -219,19 +256,31 @@ void VeKitWorker::updateFW(Printer_struct* printer)
         QRegularExpression(QStringLiteral("interface=(\\d+)")).match(printer->deviceUri);
     if (m.hasMatch())
         iface = m.captured(1).toInt();
-    qDebug() << "open usb ret:" << channel->open(printer, iface);
+    const int opened = channel->open(printer, iface);
+    qDebug() << "open usb ret:" << opened;
+    bool failed = opened != 0;
     char block[512];
     size_t total = 0;
     size_t n;
-    while ((n = std::fread(block, 1, sizeof block, f)) > 0) {
+    while (!failed && (n = std::fread(block, 1, sizeof block, f)) > 0) {
         const int w = channel->write_bulk(block, int(n));
-        if (w < int(n))
-            tqlog("writtenSize erro");
         if (w > 0)
             total += size_t(w);
         std::printf("sent %zu FW\n", total);
+        if (w < int(n)) {
+            // A partial image must not be taken for a whole one: stop here.
+            tqlog("writtenSize erro");
+            failed = true;
+        }
     }
-    std::fprintf(stderr, "Updated FW for device %s\n", printer->deviceUri.toUtf8().constData());
+    if (!failed && std::ferror(f))
+        failed = true;
+    std::fflush(stdout);
+    if (failed)
+        std::fprintf(stderr, "Firmware transfer failed for device %s after %zu bytes\n",
+                     printer->deviceUri.toUtf8().constData(), total);
+    else
+        std::fprintf(stderr, "Updated FW for device %s\n", printer->deviceUri.toUtf8().constData());
     channel->close();
     delete channel;
     std::fclose(f);

@@ -2,81 +2,165 @@
 
 #include "app/appsettingsmanager.h"
 
+#include <QCryptographicHash>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
+#include <QIODevice>
+#include <QMutex>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QFile>
+#include <QRegularExpression>
 #include <QSettings>
-#include <QTemporaryFile>
+#include <QTemporaryDir>
 #include <QTimer>
 
-#include <cstdio>
+#include <algorithm>
 #include <memory>
 
-DownloadResult download_to_file(const QUrl& url, const QString& target, int timeoutMs,
-                                const std::function<void(int)>& progress, const std::atomic<bool>* cancel) {
-    DownloadResult result;
-    if (!url.isValid() || url.isRelative()) {
-        result.error = QStringLiteral("invalid address");
+TransferResult https_transfer(const QUrl& url, const TransferOptions& o) {
+    TransferResult result;
+    if (!url.isValid() || url.scheme() != QLatin1String("https") || url.host().isEmpty()) {
+        result.error = QStringLiteral("not an https address");
         return result;
     }
-    // The target lies in the shared temporary folder under a name the server
-    // chose: write a fresh owner-only file beside it and rename it into place,
-    // so a link planted under that name is replaced, never written through.
-    QTemporaryFile file(target + QStringLiteral(".XXXXXX"));
-    if (!file.open()) {
-        result.error = file.errorString();
-        return result;
-    }
-    bool writeFailed = false;
-    auto put = [&](const QByteArray& bytes) {
-        if (!bytes.isEmpty() && file.write(bytes) != bytes.size()) writeFailed = true;
-    };
     QNetworkAccessManager nam;
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    std::unique_ptr<QNetworkReply> reply(nam.get(request));
+    request.setMaximumRedirectsAllowed(5);
+    for (const auto& h : o.headers) request.setRawHeader(h.first, h.second);
+    std::unique_ptr<QNetworkReply> reply(o.method == "POST" ? nam.post(request, o.body)
+                                                             : nam.sendCustomRequest(request, o.method));
+    bool writeFailed = false;
+    bool boundHit = false;
     QEventLoop loop;
-    QTimer deadline;
+    QTimer deadline, idle;
     deadline.setSingleShot(true);
-    QTimer cancelPoll;
-    bool timedOut = false;
-    QObject::connect(reply.get(), &QNetworkReply::readyRead, [&] { put(reply->readAll()); });
-    QObject::connect(reply.get(), &QNetworkReply::downloadProgress, [&](qint64 got, qint64 total) {
-        if (progress && total > 0) progress(int(got * 100 / total));
+    idle.setSingleShot(true);
+    auto take = [&] {
+        const QByteArray bytes = reply->readAll();
+        if (bytes.isEmpty()) return;
+        if (result.received + bytes.size() > o.capBytes) {
+            result.overCap = boundHit = true;
+            reply->abort();
+            return;
+        }
+        result.received += bytes.size();
+        if (o.sink) {
+            if (o.sink->write(bytes) != bytes.size()) {
+                writeFailed = boundHit = true;
+                reply->abort();
+            }
+        } else {
+            result.body += bytes;
+        }
+        // Reported from what was kept, so 100 comes only with the last byte.
+        if (o.progress && !boundHit) {
+            bool known = false;
+            const qint64 total = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
+            o.progress(result.received, known ? total : -1);
+        }
+    };
+    QObject::connect(reply.get(), &QNetworkReply::readyRead, [&] {
+        if (o.idleMs > 0) idle.start(o.idleMs);
+        take();
     });
     QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    QObject::connect(&deadline, &QTimer::timeout, [&] {
-        timedOut = true;
+    auto expire = [&] {
+        result.timedOut = boundHit = true;
         reply->abort();
-    });
-    QObject::connect(&cancelPoll, &QTimer::timeout, [&] {
-        if (cancel && cancel->load()) reply->abort();
-    });
-    deadline.start(timeoutMs);
-    if (cancel) cancelPoll.start(50);
+    };
+    QObject::connect(&deadline, &QTimer::timeout, expire);
+    QObject::connect(&idle, &QTimer::timeout, expire);
+    deadline.start(o.totalMs);
+    if (o.idleMs > 0) idle.start(o.idleMs);
+    if (o.started) o.started(reply.get());
     if (!reply->isFinished()) loop.exec();
-    put(reply->readAll());
+    if (o.started) o.started(nullptr);
+    if (!boundHit) take();
 
-    result.cancelled = cancel && cancel->load();
-    if (reply->error() != QNetworkReply::NoError || timedOut || result.cancelled) {
-        result.error = timedOut ? QStringLiteral("time-out") : reply->errorString();
-        return result;
+    if (result.timedOut) {
+        result.error = QStringLiteral("time-out");
+    } else if (result.overCap) {
+        result.error = QStringLiteral("reply larger than %1 bytes").arg(o.capBytes);
+    } else if (writeFailed) {
+        result.error = o.sink ? o.sink->errorString() : QString();
+    } else if (reply->error() != QNetworkReply::NoError) {
+        result.cancelled = reply->error() == QNetworkReply::OperationCanceledError;
+        // Qt's text names the address; its query may carry a key or a signature.
+        static const QRegularExpression query(QStringLiteral("\\?\\S*"));
+        result.error = reply->errorString().replace(query, QString());
+    } else {
+        result.ok = true;
     }
-    if (writeFailed || !file.flush()) {
-        result.error = file.errorString();
-        return result;
-    }
-    if (std::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(target).constData()) != 0) {
-        result.error = QStringLiteral("cannot move the download to %1").arg(target);
-        return result;
-    }
-    file.setAutoRemove(false);
-    result.ok = true;
     return result;
 }
 
 QString online_setting(const QString& key) {
     std::unique_ptr<QSettings> s(AppSettingsManager::openSettingsStore());
     return s->value(key).toString();
+}
+
+qint64 online_bound(const QString& key, qint64 fallback) {
+    bool ok = false;
+    const qint64 v = online_setting(key).toLongLong(&ok);
+    return ok && v > 0 ? v : fallback;
+}
+
+QString encoded_query(const QList<QPair<QString, QString>>& items) {
+    QStringList parts;
+    for (const auto& i : items)
+        parts << QString::fromLatin1(QUrl::toPercentEncoding(i.first) + '=' + QUrl::toPercentEncoding(i.second));
+    return parts.join(QLatin1Char('&'));
+}
+
+QString sign_items(const QList<QPair<QString, QString>>& items, const QString& secret) {
+    QList<QPair<QString, QString>> sorted = items;
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const QPair<QString, QString>& a, const QPair<QString, QString>& b) { return a.first < b.first; });
+    QString text = secret;
+    for (const auto& i : sorted)
+        if (i.first != QLatin1String("sign")) text += i.first + QLatin1Char('=') + i.second;
+    text += secret;
+    return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Md5).toHex());
+}
+
+namespace {
+QMutex g_dirLock;
+QTemporaryDir* g_dir = nullptr;
+// Removes the folder at exit (unless kept); a static object would outlive Qt's own statics badly.
+struct DirOwner {
+    ~DirOwner() {
+        QMutexLocker lock(&g_dirLock);
+        delete g_dir;
+        g_dir = nullptr;
+    }
+} g_dirOwner;
+}  // namespace
+
+QString private_download_dir() {
+    QMutexLocker lock(&g_dirLock);
+    if (!g_dir) {
+        g_dir = new QTemporaryDir(QDir::tempPath() + QStringLiteral("/pelk-download-XXXXXX"));
+        if (!g_dir->isValid()) {
+            delete g_dir;
+            g_dir = nullptr;
+            return QString();
+        }
+        QFile::setPermissions(g_dir->path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+    return g_dir->path();
+}
+
+void keep_download_dir() {
+    QMutexLocker lock(&g_dirLock);
+    if (g_dir) g_dir->setAutoRemove(false);
+}
+
+QString download_file_name(const QUrl& url) {
+    const QString path = url.path(QUrl::FullyDecoded);
+    const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") || name.contains(QChar(0)))
+        return QString();
+    return name;
 }

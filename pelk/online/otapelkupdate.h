@@ -1,12 +1,15 @@
 #pragma once
-// Application-update client: version check against the cloud service (fails
-// cleanly while none is configured), installer download with progress, and
-// the start of a downloaded installer.
+// Application-update client: the signed version check, the package download
+// into this process's private folder, and the hand-over of the checked package
+// to the desktop's installer. The client alone keeps, for the whole process,
+// the digest and size the last check announced and the path of its last
+// download; only that file, while its MD5 still matches, is handed over.
 #include <QJsonObject>
 #include <QObject>
 #include <QString>
+#include <QUrlQuery>
 
-#include <atomic>
+class QNetworkReply;
 
 class OTAPELKUpdate : public QObject {
     Q_OBJECT
@@ -14,23 +17,35 @@ public:
     explicit OTAPELKUpdate(QObject* parent = nullptr);
     ~OTAPELKUpdate() override;
 
-    // Newest application version; empty on every failure.
+    // Newest application version; empty on every failure. Any check that
+    // announces no package (failures too) forgets the announced one.
     QJsonObject checkPELKVersion();
-    // Downloads the installer at url into the temporary folder; reports
-    // through the signals below and returns when the download has ended.
+    QString generateSign(const QUrlQuery& query);
+    // Downloads the package; reports through the signals below and returns
+    // when the download has ended (exactly one of downloadFinished or downloadCanel).
     void updatePELK(QString url);
-    // Ends a running updatePELK (callable from another thread).
+    void downloadForURL(QString url);
+    // Ends a running download; callable from any thread (posts to this object's thread).
     void cancel();
-    // Starts the file as a detached process and quits the application.
-    void executeAndExit(QString path);
+    // Hands the last download to the desktop's installer and quits once that started.
+    // False (nothing started) for any other path or a digest that no longer matches.
+    bool executeAndExit(QString path);
 
-    int downloadTimeoutMs = 600000;
+    // "Online/appSecret" (empty: none, nothing is signed).
+    static QString appSecret();
+    // What the last check announced (empty / 0: nothing), and the last download.
+    static QString announcedMd5();
+    static qint64 announcedSize();
+    static QString lastDownload();
+    // Forgets all three (tests).
+    static void resetProcessState();
 
 signals:
     void downloadProgressChanged(int progress);
-    void downloadFinished(QString path, bool success);
+    void downloadFinished(QString filePath, bool success);
     void downloadCanel();
 
 private:
-    std::atomic<bool> m_cancel{false};
+    QNetworkReply* m_reply = nullptr;
+    bool m_cancelled = false;
 };

@@ -338,14 +338,12 @@ TEST_F(BridgeOnDevices, updateCommandsWithoutACloudServiceFailCleanly)
     EXPECT_EQ(reply("zel_v1", "kMsgCheckFWVersion", "{\"modelName\":\"Zelmar PZ8304\"}", "kMsgCheckFWVersion"),
               (QJsonObject{{"errorCode", -1}}));
     EXPECT_EQ(reply("", "kMsgCheckPELKVersion", "", "kMsgCheckPELKVersion"), (QJsonObject{{"errorCode", -1}}));
-    // An R72-series printer gets the order of the last (empty) check; the state comes back.
+    // An R72-series printer whose last check offered no firmware gets no order; the state comes back.
     v1->core().setValue(263, 209, {3, 40});
     EXPECT_EQ(reply("zel_v1", "kMsgGetOTAState", "", "kMsgGetOTAState"),
               (QJsonObject{{"errorCode", 0}, {"oTAErrorCode", 3}, {"progress", 40}}));
-    EXPECT_EQ(reply("zel_v1", "kMsgUpgradingFW", "{}", "kMsgUpgradingFW"), (QJsonObject{{"errorCode", 0}}));
-    const auto order = framesOf(v1, 263, 210);
-    ASSERT_EQ(order.size(), 1u);
-    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(order[0].data.data()), 328), QByteArray(328, '\0'));
+    EXPECT_EQ(reply("zel_v1", "kMsgUpgradingFW", "{}", "kMsgUpgradingFW"), (QJsonObject{{"errorCode", -1}}));
+    EXPECT_TRUE(framesOf(v1, 263, 210).empty());
     // A model outside the series: nothing sent; the network-update model starts its own update.
     EXPECT_EQ(reply("zel_v2b", "kMsgGetOTAState", "", "kMsgGetOTAState"), (QJsonObject{{"errorCode", -1}}));
     EXPECT_TRUE(framesOf(v2b, 263, 209).empty());

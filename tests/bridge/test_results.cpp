@@ -63,11 +63,13 @@ TEST(ResultTranslation, errorCodeOnlyReplies)
 
 TEST(ResultTranslation, droppedAndOutOfRangeIdsSendNothing)
 {
-    for (int cmd : {0, 77, -1, 7, 9, 17, 19, 20, 21, 24, 25, 30, 37, 42, 43, 44, 45, 46, 47, 49, 51, 52, 53, 70}) {
+    for (int cmd : {0, 77, -1, 7, 9, 17, 19, 20, 21, 24, 25, 30, 37, 42, 43, 44, 45, 46, 47, 49, 51, 52, 53}) {
         const ResultEffects fx = translateResult(cmd, 0, QVariant(), context());
         EXPECT_TRUE(fx.messages.isEmpty()) << cmd;
         EXPECT_FALSE(fx.forwardToNet) << cmd;
     }
+    // A refused install is reported (a started one ends the program and reports nothing).
+    EXPECT_EQ(only(translateResult(70, -1, QVariant(), context()), "kMsgPELKInstall"), (QJsonObject{{"errorCode", -1}}));
 }
 
 TEST(ResultTranslation, networkResultsGoToTheNetworkFrontSomeWithAMessageFirst)

@@ -379,6 +379,32 @@ Output DeviceCore::answer(Frame& frame)
     if (!op)
         return refuse("unknown command", kStatusUnknownCommand);
 
+    if (frame.command == 263 && frame.sub == 210 && frame.data.size() >= size_t(op->payloadLength)) {
+        OtaOrder order;
+        std::string why;
+        if (!parse_ota_order(frame.data, &order, &why))
+            return refuse("firmware order refused", kStatusBadLength);
+        if (!ota_.order(order))
+            return refuse("an update is running", kStatusBadFrame);
+        otaUsed_ = true;
+    }
+    if (frame.command == 263 && frame.sub == 212) {
+        if (!ota_.netUpdate())
+            return refuse("an update is running", kStatusBadFrame);
+        otaUsed_ = true;
+    }
+    if (frame.command == 263 && frame.sub == 209 && otaUsed_ && frame.data.empty()) {
+        uint8_t state = 0, progress = 0;
+        if (ota_.read(&state, &progress)) {
+            frame.problem = "rebooting";
+            out.reset = true;  // restarting: the port is gone for now
+            return out;
+        }
+        frame.answer = Frame::kAnsweredData;
+        out.messages.push_back(data_reply(263, 209, {state, progress}));
+        return out;
+    }
+
     switch (op->kind) {
     case OpKind::Get: {
         if (!frame.data.empty())
@@ -482,6 +508,10 @@ std::vector<uint8_t> DeviceCore::getBlock(int command, int sub, int length) cons
     auto it = values_.find({command, sub});
     if (it != values_.end())
         std::copy_n(it->second.begin(), std::min(it->second.size(), block.size()), block.begin());
+    if (command == 263 && sub == 4 && !ota_.installedVersion().empty() && block.size() >= 448) {
+        std::fill(block.begin() + 192, block.begin() + 448, 0);
+        put_text(block, 192, 256, ota_.installedVersion());
+    }
     return block;
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "devsim_catalogue.h"
+#include "devsim_ota.h"
 #include "devsim_status.h"
 
 namespace devsim {
@@ -150,6 +151,10 @@ public:
     // Called for every frame, after it was handled, on the transport's thread.
     void setFrameObserver(std::function<void(const Frame&)> observer);
 
+    // Firmware updates (263/210, 263/209, 263/212); until the first order the
+    // state read gives the value set with setValue.
+    OtaUpdater& ota() { return ota_; }
+
 private:
     Output answer(Frame& frame);
     // By value: the fault list is emptied and restored while the fault is applied.
@@ -175,6 +180,8 @@ private:
     std::map<std::pair<int, int>, Fault> faults_;
     std::vector<Frame> frames_;
     std::function<void(const Frame&)> observer_;
+    OtaUpdater ota_;
+    bool otaUsed_ = false;
 };
 
 // Cuts a TCP byte stream into frames: a frame is 8 bytes plus its length

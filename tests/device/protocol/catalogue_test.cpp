@@ -2,6 +2,9 @@
 // protocol major version: the bytes on the wire and what comes back.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include <QSettings>
 #include <cstring>
 #include <functional>
@@ -34,6 +37,23 @@ struct OpCase {
 constexpr const char* kUserCode = "654321";
 constexpr const char* kAdminCode = "112233";
 constexpr uint8_t kGuard = 0xAA;
+
+// A firmware order the device takes (its lengths and hash type in range); the
+// address leads nowhere, so the device's own fetch fails at once.
+std::vector<uint8_t> ota_order()
+{
+    std::vector<uint8_t> o(328, 0);
+    const std::string url = "https://127.0.0.1:1/zr7.bin", hash(64, 'a');
+    o[0] = 3;
+    o[1] = 1;
+    o[2] = uint8_t(url.size());
+    std::copy(url.begin(), url.end(), o.begin() + 3);
+    o[258] = 1;
+    o[259] = 64;
+    std::copy(hash.begin(), hash.end(), o.begin() + 260);
+    o[324] = 0x10;
+    return o;
+}
 
 std::vector<uint8_t> pattern(int n, int seed)
 {
@@ -123,7 +143,7 @@ std::vector<OpCase> shared_rows()
          [](ZShell& z, uint8_t* b, int) { return z.get_counter_print_scan(as<Counter_printer_scan>(b)); }},
         {"get_ota_info", 263, 209, Kind::Get, 2, 2, {}, -1, {}, false, {},
          [](ZShell& z, uint8_t* b, int) { return z.get_ota_info(as<cmdst_ota_get>(b)); }},
-        {"set_ota2_info", 263, 210, Kind::Set, 480, 328, Tail::Filler, -1, {}, false, {},
+        {"set_ota2_info", 263, 210, Kind::Set, 480, 328, Tail::Filler, -1, {}, false, ota_order(),
          [](ZShell& z, uint8_t* b, int) { return z.set_ota2_info(as<Cmdst_ota2_info>(b)); }},
         {"zelmarNetOTA", 263, 212, Kind::Set, 0, 0, {}, -1, {}, false, {},
          [](ZShell& z, uint8_t*, int) { return z.zelmarNetOTA(); }},
@@ -265,6 +285,9 @@ void run_table(const std::string& version, const std::vector<OpCase>& rows, cons
         EXPECT_EQ(s.dev.core().frameCount(), 1u);
         EXPECT_EQ(seen[0].problem, "");
         check_request(seen[0], c, sent, adminCode);
+        // The order starts the device's own fetch (to nowhere); the next update waits for its end.
+        for (int i = 0; c.command == 263 && c.sub == 210 && i < 2000 && s.dev.core().ota().busy(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
 
         if (c.kind == Kind::GetSends)
             EXPECT_EQ(s.sleeps.count(5000), 1) << "a fresh access-point list takes the device a while";
