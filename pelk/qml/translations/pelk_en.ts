@@ -2119,6 +2119,148 @@ If that fails, take out the consumables and remove the paper behind them by hand
     </message>
 </context>
 <context>
+    <name>WLANPage</name>
+    <message>
+        <source>Not connected to the network</source>
+        <translation>Not connected to the network</translation>
+    </message>
+    <message>
+        <source>Connect Network</source>
+        <translation>Connect Network</translation>
+    </message>
+    <message>
+        <source>Loading</source>
+        <translation>Loading</translation>
+    </message>
+    <message>
+        <source>CHECK_THE_NETWORK</source>
+        <translation>The printer and computer are not on the same network, please check the network environment!</translation>
+    </message>
+    <message>
+        <source>Replace Network</source>
+        <translation>Replace Network</translation>
+    </message>
+    <message>
+        <source>Add Device</source>
+        <translation>Add Device</translation>
+    </message>
+    <message>
+        <source>In get printer information</source>
+        <translation>In get printer information</translation>
+    </message>
+    <message>
+        <source>Added device failed!</source>
+        <translation>Added device failed!</translation>
+    </message>
+    <message>
+        <source>Operation failed!</source>
+        <translation>Operation failed!</translation>
+    </message>
+    <message>
+        <source>Connection failed, please try again.</source>
+        <translation>Connection failed, please try again.</translation>
+    </message>
+    <message>
+        <source>PASSWORD_ERROR</source>
+        <translation>The network security key is incorrect, Please try again.</translation>
+    </message>
+    <message>
+        <source>Save_set_success</source>
+        <translation>Save settings successfully</translation>
+    </message>
+    <message>
+        <source>Hotspot</source>
+        <translation>Hotspot</translation>
+    </message>
+    <message>
+        <source>Hotspot Name</source>
+        <translation>Hotspot Name</translation>
+    </message>
+    <message>
+        <source>Hotspot Password</source>
+        <translation>Hotspot Password</translation>
+    </message>
+    <message>
+        <source>Wireless Network</source>
+        <translation>Wireless Network</translation>
+    </message>
+    <message>
+        <source>Wireless Name: </source>
+        <translation>Wireless Name: </translation>
+    </message>
+    <message>
+        <source>Network settings (IPv4/IPv6)</source>
+        <translation>Network settings </translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <translation>Edit</translation>
+    </message>
+    <message>
+        <source>Apply</source>
+        <translation>Apply</translation>
+    </message>
+</context>
+<context>
+    <name>WiFiSettingWindow</name>
+    <message>
+        <source>Apply</source>
+        <translation>Apply</translation>
+    </message>
+    <message>
+        <source>Set and add</source>
+        <translation>Set and add</translation>
+    </message>
+    <message>
+        <source>Set and connect</source>
+        <translation>Set and connect</translation>
+    </message>
+    <message>
+        <source>Open Wi-Fi</source>
+        <translation>Open Wi-Fi</translation>
+    </message>
+    <message>
+        <source>Password cannot be less than 8 characters</source>
+        <translation>Password cannot be less than 8 characters</translation>
+    </message>
+    <message>
+        <source>Wi-Fi</source>
+        <translation>Wi-Fi</translation>
+    </message>
+    <message>
+        <source>Select the detected Wi-Fi or manually add a wireless network.</source>
+        <translation>Select the detected Wi-Fi or manually add a wireless network.</translation>
+    </message>
+    <message>
+        <source>Add Method</source>
+        <translation>Add Method</translation>
+    </message>
+    <message>
+        <source>Select Add</source>
+        <translation>Select Add</translation>
+    </message>
+    <message>
+        <source>Manual Add</source>
+        <translation>Manual Add</translation>
+    </message>
+    <message>
+        <source>Network Name</source>
+        <translation>Network Name</translation>
+    </message>
+    <message>
+        <source>Security</source>
+        <translation>Security</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>Password</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
     <name>ZConfig</name>
     <message>
         <source>Zelmar Page</source>

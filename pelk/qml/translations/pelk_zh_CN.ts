@@ -2119,6 +2119,148 @@ CHECK_NET
     </message>
 </context>
 <context>
+    <name>WLANPage</name>
+    <message>
+        <source>Not connected to the network</source>
+        <translation>未连接网络</translation>
+    </message>
+    <message>
+        <source>Connect Network</source>
+        <translation>连接网络</translation>
+    </message>
+    <message>
+        <source>Loading</source>
+        <translation>加载中</translation>
+    </message>
+    <message>
+        <source>CHECK_THE_NETWORK</source>
+        <translation>打印机与电脑不在同一网络中，请检查网络环境！</translation>
+    </message>
+    <message>
+        <source>Replace Network</source>
+        <translation>更换网络</translation>
+    </message>
+    <message>
+        <source>Add Device</source>
+        <translation>添加设备</translation>
+    </message>
+    <message>
+        <source>In get printer information</source>
+        <translation>正在获取打印机信息</translation>
+    </message>
+    <message>
+        <source>Added device failed!</source>
+        <translation>添加设备失败！</translation>
+    </message>
+    <message>
+        <source>Operation failed!</source>
+        <translation>操作失败！</translation>
+    </message>
+    <message>
+        <source>Connection failed, please try again.</source>
+        <translation>连接失败，请重试。</translation>
+    </message>
+    <message>
+        <source>PASSWORD_ERROR</source>
+        <translation>网络安全密钥不正确，请重试。</translation>
+    </message>
+    <message>
+        <source>Save_set_success</source>
+        <translation>设置保存成功</translation>
+    </message>
+    <message>
+        <source>Hotspot</source>
+        <translation>热点</translation>
+    </message>
+    <message>
+        <source>Hotspot Name</source>
+        <translation>热点名称</translation>
+    </message>
+    <message>
+        <source>Hotspot Password</source>
+        <translation>热点密码</translation>
+    </message>
+    <message>
+        <source>Wireless Network</source>
+        <translation>无线网络</translation>
+    </message>
+    <message>
+        <source>Wireless Name: </source>
+        <translation>无线名称：</translation>
+    </message>
+    <message>
+        <source>Network settings (IPv4/IPv6)</source>
+        <translation>网络设置 </translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <translation>编辑</translation>
+    </message>
+    <message>
+        <source>Apply</source>
+        <translation>应用</translation>
+    </message>
+</context>
+<context>
+    <name>WiFiSettingWindow</name>
+    <message>
+        <source>Apply</source>
+        <translation>应用</translation>
+    </message>
+    <message>
+        <source>Set and add</source>
+        <translation>设置并添加</translation>
+    </message>
+    <message>
+        <source>Set and connect</source>
+        <translation>设置并连接</translation>
+    </message>
+    <message>
+        <source>Open Wi-Fi</source>
+        <translation>开放 Wi-Fi</translation>
+    </message>
+    <message>
+        <source>Password cannot be less than 8 characters</source>
+        <translation>密码不能少于 8 个字符</translation>
+    </message>
+    <message>
+        <source>Wi-Fi</source>
+        <translation>Wi-Fi</translation>
+    </message>
+    <message>
+        <source>Select the detected Wi-Fi or manually add a wireless network.</source>
+        <translation>请选择检测到的Wi-Fi，或手动添加无线网络。</translation>
+    </message>
+    <message>
+        <source>Add Method</source>
+        <translation>添加方式</translation>
+    </message>
+    <message>
+        <source>Select Add</source>
+        <translation>选择添加</translation>
+    </message>
+    <message>
+        <source>Manual Add</source>
+        <translation>手动添加</translation>
+    </message>
+    <message>
+        <source>Network Name</source>
+        <translation>网络名称</translation>
+    </message>
+    <message>
+        <source>Security</source>
+        <translation>安全类型</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>密码</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+</context>
+<context>
     <name>ZConfig</name>
     <message>
         <source>Zelmar Page</source>
