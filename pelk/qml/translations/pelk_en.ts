@@ -535,6 +535,37 @@ CHECK_NET
     </message>
 </context>
 <context>
+    <name>EthernetPage</name>
+    <message>
+        <source>Loading</source>
+        <translation>Loading</translation>
+    </message>
+    <message>
+        <source>Operation failed!</source>
+        <translation>Operation failed!</translation>
+    </message>
+    <message>
+        <source>Save_set_success</source>
+        <translation>Save settings successfully</translation>
+    </message>
+    <message>
+        <source>Network cable connection</source>
+        <translation>Network cable connection</translation>
+    </message>
+    <message>
+        <source>Network settings (IPv4/IPv6)</source>
+        <translation>Network settings </translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <translation>Edit</translation>
+    </message>
+    <message>
+        <source>Apply</source>
+        <translation>Apply</translation>
+    </message>
+</context>
+<context>
     <name>FindNewUpdatePage</name>
     <message>
         <source>A new version of PELK was found.</source>
@@ -695,6 +726,109 @@ CHECK_NET
     <message>
         <source>Configure Wi-Fi</source>
         <translation>Configure Wi-Fi</translation>
+    </message>
+</context>
+<context>
+    <name>IPInfoSetting</name>
+    <message>
+        <source>IPv4</source>
+        <translation>IPv4</translation>
+    </message>
+    <message>
+        <source>Configure</source>
+        <translation>Configure</translation>
+    </message>
+    <message>
+        <source>DHCP</source>
+        <translation>DHCP</translation>
+    </message>
+    <message>
+        <source>Manual Address</source>
+        <translation>Manual Address</translation>
+    </message>
+    <message>
+        <source>Manual DNS</source>
+        <translation>Manual DNS</translation>
+    </message>
+    <message>
+        <source>Manual</source>
+        <translation>Manual</translation>
+    </message>
+    <message>
+        <source>IP Address</source>
+        <translation>IP Address</translation>
+    </message>
+    <message>
+        <source>Subnet Mask</source>
+        <translation>Subnet Mask</translation>
+    </message>
+    <message>
+        <source>Gateway</source>
+        <translation>Gateway</translation>
+    </message>
+    <message>
+        <source>DNS</source>
+        <translation>DNS</translation>
+    </message>
+    <message>
+        <source>IPv6</source>
+        <translation>IPv6</translation>
+    </message>
+    <message>
+        <source>Automatically</source>
+        <translation>Automatically</translation>
+    </message>
+    <message>
+        <source>Link-local only</source>
+        <translation>Link-local only</translation>
+    </message>
+    <message>
+        <source>Address</source>
+        <translation>Address</translation>
+    </message>
+    <message>
+        <source>Prefix Length</source>
+        <translation>Prefix Length</translation>
+    </message>
+    <message>
+        <source>IPv6 Address List</source>
+        <translation>IPv6 Address List</translation>
+    </message>
+    <message>
+        <source>Stateless Address 1</source>
+        <translation>Stateless Address 1</translation>
+    </message>
+    <message>
+        <source>Stateless Address 2</source>
+        <translation>Stateless Address 2</translation>
+    </message>
+    <message>
+        <source>Stateless Address 3</source>
+        <translation>Stateless Address 3</translation>
+    </message>
+    <message>
+        <source>Automatic Address</source>
+        <translation>Automatic Address</translation>
+    </message>
+    <message>
+        <source>Link-Local Address</source>
+        <translation>Link-Local Address</translation>
+    </message>
+    <message>
+        <source>Automatic Gateway</source>
+        <translation>Automatic Gateway</translation>
+    </message>
+    <message>
+        <source>Incorrect IP settings. Check it and try again.</source>
+        <translation>Incorrect IP settings. Check it and try again.</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Confirm</source>
+        <translation>Confirm</translation>
     </message>
 </context>
 <context>

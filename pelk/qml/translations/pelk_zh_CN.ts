@@ -535,6 +535,37 @@ CHECK_NET
     </message>
 </context>
 <context>
+    <name>EthernetPage</name>
+    <message>
+        <source>Loading</source>
+        <translation>加载中</translation>
+    </message>
+    <message>
+        <source>Operation failed!</source>
+        <translation>操作失败！</translation>
+    </message>
+    <message>
+        <source>Save_set_success</source>
+        <translation>设置保存成功</translation>
+    </message>
+    <message>
+        <source>Network cable connection</source>
+        <translation>网线连接</translation>
+    </message>
+    <message>
+        <source>Network settings (IPv4/IPv6)</source>
+        <translation>网络设置 </translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <translation>编辑</translation>
+    </message>
+    <message>
+        <source>Apply</source>
+        <translation>应用</translation>
+    </message>
+</context>
+<context>
     <name>FindNewUpdatePage</name>
     <message>
         <source>A new version of PELK was found.</source>
@@ -695,6 +726,109 @@ CHECK_NET
     <message>
         <source>Configure Wi-Fi</source>
         <translation>配置 Wi-Fi</translation>
+    </message>
+</context>
+<context>
+    <name>IPInfoSetting</name>
+    <message>
+        <source>IPv4</source>
+        <translation>IPv4</translation>
+    </message>
+    <message>
+        <source>Configure</source>
+        <translation>配置方式</translation>
+    </message>
+    <message>
+        <source>DHCP</source>
+        <translation>DHCP</translation>
+    </message>
+    <message>
+        <source>Manual Address</source>
+        <translation>手动地址</translation>
+    </message>
+    <message>
+        <source>Manual DNS</source>
+        <translation>手动 DNS</translation>
+    </message>
+    <message>
+        <source>Manual</source>
+        <translation>手动</translation>
+    </message>
+    <message>
+        <source>IP Address</source>
+        <translation>IP 地址</translation>
+    </message>
+    <message>
+        <source>Subnet Mask</source>
+        <translation>子网掩码</translation>
+    </message>
+    <message>
+        <source>Gateway</source>
+        <translation>网关</translation>
+    </message>
+    <message>
+        <source>DNS</source>
+        <translation>DNS</translation>
+    </message>
+    <message>
+        <source>IPv6</source>
+        <translation>IPv6</translation>
+    </message>
+    <message>
+        <source>Automatically</source>
+        <translation>自动</translation>
+    </message>
+    <message>
+        <source>Link-local only</source>
+        <translation>仅本地链路</translation>
+    </message>
+    <message>
+        <source>Address</source>
+        <translation>地址</translation>
+    </message>
+    <message>
+        <source>Prefix Length</source>
+        <translation>前缀长度</translation>
+    </message>
+    <message>
+        <source>IPv6 Address List</source>
+        <translation>IPv6 地址列表</translation>
+    </message>
+    <message>
+        <source>Stateless Address 1</source>
+        <translation>无状态地址 1</translation>
+    </message>
+    <message>
+        <source>Stateless Address 2</source>
+        <translation>无状态地址 2</translation>
+    </message>
+    <message>
+        <source>Stateless Address 3</source>
+        <translation>无状态地址 3</translation>
+    </message>
+    <message>
+        <source>Automatic Address</source>
+        <translation>自动地址</translation>
+    </message>
+    <message>
+        <source>Link-Local Address</source>
+        <translation>本地链路地址</translation>
+    </message>
+    <message>
+        <source>Automatic Gateway</source>
+        <translation>自动网关</translation>
+    </message>
+    <message>
+        <source>Incorrect IP settings. Check it and try again.</source>
+        <translation>IP 设置不正确，请检查后重试。</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Confirm</source>
+        <translation>确认</translation>
     </message>
 </context>
 <context>

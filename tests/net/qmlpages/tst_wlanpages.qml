@@ -340,4 +340,110 @@ TestCase {
         w.ssidModel.append({ ssidName: "A", encrypt: 4 })
         compare(w.selectionRule(), d.want)
     }
+
+    // ---- the IP settings dialog
+    function openDialog(wifi) {
+        var c = Qt.createComponent("qrc:/qmlui/DeviceSettingPage/IPInfoSetting.qml")
+        verify(c.status === Component.Ready, c.errorString())
+        var d = c.createObject(host, { wifiSettings: wifi, ctrlPosition: "settingWIFI" })
+        d.fill()
+        page = d
+        waitForRendering(hostWindow.contentItem)
+        return d
+    }
+    function setV4(m, manualDNS, addrMode) {
+        m.UseManualDNS = manualDNS; m.IPAddressMode = addrMode
+        m.IPAddress = "192.168.1.20"; m.SubnetMask = "255.255.255.0"; m.GatewayAddress = "192.168.1.1"; m.DNSAddress = "192.168.1.2"
+    }
+    function test_dialogModes_data() {
+        return [
+            { tag: "DHCP", dns: false, am: 0, mode: 0, addr: false, dnsEd: false },
+            { tag: "Manual Address", dns: false, am: 4, mode: 1, addr: true, dnsEd: false },
+            { tag: "Manual DNS", dns: true, am: 0, mode: 2, addr: false, dnsEd: true },
+            { tag: "Manual", dns: true, am: 4, mode: 3, addr: true, dnsEd: true },
+        ]
+    }
+    function test_dialogModes(d) {
+        setV4(NetConfigs.ethernetConfigsV4, d.dns, d.am)
+        var dlg = openDialog(false)
+        compare(dlg.v4Mode.currentIndex, d.mode)
+        compare(dlg.ipField.text, "192.168.1.20")
+        compare(dlg.ipField.enabled, d.addr)
+        compare(dlg.maskField.enabled, d.addr)
+        compare(dlg.gatewayField.enabled, d.addr)
+        compare(dlg.dnsField.enabled, d.dnsEd)
+    }
+    function test_dhcpKeepsTheTextsShown() {
+        setV4(NetConfigs.wifiConfigsV4, true, 4)
+        var dlg = openDialog(true)
+        dlg.v4Mode.currentIndex = 0
+        dlg.loadV4()
+        var closed = 0
+        dlg.closing.connect(function () { closed++ })
+        mouseClick(dlg.confirmButton)
+        compare(closed, 1)
+        compare(NetConfigs.wifiConfigsV4.IPAddressMode, 0)
+        compare(NetConfigs.wifiConfigsV4.UseManualDNS, false)
+        compare(NetConfigs.wifiConfigsV4.IPAddress, "192.168.1.20")
+    }
+    function test_prefixInManual_data() {
+        return [
+            { tag: "0", prefix: "0", ok: false }, { tag: "129", prefix: "129", ok: false },
+            { tag: "064", prefix: "064", ok: false }, { tag: "64", prefix: "64", ok: true },
+            { tag: "128", prefix: "128", ok: true },
+        ]
+    }
+    function test_prefixInManual(d) {
+        setV4(NetConfigs.wifiConfigsV4, false, 0)
+        var dlg = openDialog(true)
+        dlg.v6Mode.currentIndex = 1
+        dlg.loadV6()
+        dlg.v6Address.text = "2001:db8::20"
+        dlg.v6Gateway.text = "2001:db8::1"
+        dlg.v6Prefix.text = d.prefix
+        var closed = 0
+        dlg.closing.connect(function () { closed++ })
+        mouseClick(dlg.confirmButton)
+        compare(closed, d.ok ? 1 : 0)
+        compare(dlg.errorText.visible, !d.ok)
+        if (d.ok) {
+            compare(NetConfigs.wifiConfigsV6.manualMask, d.prefix)
+            compare(NetConfigs.wifiConfigsV6.useManualAddress, true)
+            compare(NetConfigs.wifiConfigsV6.dhcpV6, 0)
+        }
+    }
+    function test_badManualAddressKeepsItOpen() {
+        setV4(NetConfigs.ethernetConfigsV4, false, 4)
+        NetConfigs.ethernetConfigsV4.SubnetMask = "255.0.255.0"
+        var dlg = openDialog(false)
+        verify(!dlg.maskField.textValid)
+        mouseClick(dlg.confirmButton)
+        verify(dlg.errorText.visible)
+    }
+
+    // ---- the wired tab
+    function test_wiredRetriesAndApply() {
+        open("qrc:/qmlui/DeviceSettingPage/EthernetPage.qml", { retryIntervalMs: 1 })
+        verify(!page.applyButton.enabled, "nothing read yet")
+        NetConfigs.ethernetConfigsV4.IPAddress = "0.0.0.0"
+        page.frequency = 5
+        NetConfigs.configsV4Changed(false, "settingEthernet")
+        tryCompare(page, "triggerCount", 5, 10000)
+        tryVerify(function () { return !page.retryTimer.running })
+        NetConfigs.configsV4Changed(false, "settingEthernet")
+        compare(page.triggerCount, 0)
+        verify(!page.retryTimer.running)
+    }
+    function test_wiredEditOpensTheDialog() {
+        open("qrc:/qmlui/DeviceSettingPage/EthernetPage.qml")
+        tryVerify(function () { return box.msgBox !== null }, 10000)
+        maskRect.close(); box.close()
+        waitForRendering(hostWindow.contentItem)
+        mouseClick(page.editButton)
+        verify(maskRect.visible)
+        compare(maskRect.loaderItem.objectName, "ipInfoSetting")
+        compare(maskRect.loaderItem.wifiSettings, false)
+        mouseClick(maskRect.loaderItem.cancelButton)
+        verify(!maskRect.visible)
+    }
 }
