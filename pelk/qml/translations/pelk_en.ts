@@ -535,6 +535,153 @@ CHECK_NET
     </message>
 </context>
 <context>
+    <name>EnterpriseWIFISettingPage</name>
+    <message>
+        <source>Certificate Files</source>
+        <translation>Certificate Files</translation>
+    </message>
+    <message>
+        <source>(Installed)</source>
+        <translation>(Installed)</translation>
+    </message>
+    <message>
+        <source>(Noinstalled)</source>
+        <translation>(Noinstalled)</translation>
+    </message>
+    <message>
+        <source>(Optional)</source>
+        <translation>(Optional)</translation>
+    </message>
+    <message>
+        <source>Enterprise Wi-Fi Networking</source>
+        <translation>Enterprise Wi-Fi Networking</translation>
+    </message>
+    <message>
+        <source>Connect printer to WPA2/WPA3-Enterprise Wi-Fi.</source>
+        <translation>Connect printer to WPA2/WPA3-Enterprise Wi-Fi.</translation>
+    </message>
+    <message>
+        <source>Basic network information</source>
+        <translation>Basic network information</translation>
+    </message>
+    <message>
+        <source>Add Method</source>
+        <translation>Add Method</translation>
+    </message>
+    <message>
+        <source>Select Add</source>
+        <translation>Select Add</translation>
+    </message>
+    <message>
+        <source>Manual Add</source>
+        <translation>Manual Add</translation>
+    </message>
+    <message>
+        <source>Network Name</source>
+        <translation>Network Name</translation>
+    </message>
+    <message>
+        <source>EAP</source>
+        <translation>EAP</translation>
+    </message>
+    <message>
+        <source>Authentication information</source>
+        <translation>Authentication information</translation>
+    </message>
+    <message>
+        <source>Anonymous ID</source>
+        <translation>Anonymous ID</translation>
+    </message>
+    <message>
+        <source>Enter anonymous identifier (optional)</source>
+        <translation>Enter anonymous identifier (optional)</translation>
+    </message>
+    <message>
+        <source>Anonymous ID for initial auth (leave blank or use anonymous</source>
+        <translation>Anonymous ID for initial auth (leave blank or use anonymous</translation>
+    </message>
+    <message>
+        <source>User ID</source>
+        <translation>User ID</translation>
+    </message>
+    <message>
+        <source>Enter user ID (optional)</source>
+        <translation>Enter user ID (optional)</translation>
+    </message>
+    <message>
+        <source>Enter user ID</source>
+        <translation>Enter user ID</translation>
+    </message>
+    <message>
+        <source>KeyPassword</source>
+        <translation>KeyPassword</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>Password</translation>
+    </message>
+    <message>
+        <source>Enter certificate password (optional).</source>
+        <translation>Enter certificate password (optional).</translation>
+    </message>
+    <message>
+        <source>Enter certificate password</source>
+        <translation>Enter certificate password</translation>
+    </message>
+    <message>
+        <source>TLS: password for user's private key (if cert/key is protected).</source>
+        <translation>TLS: password for user's private key (if cert/key is protected).</translation>
+    </message>
+    <message>
+        <source>Server ID</source>
+        <translation>Server ID</translation>
+    </message>
+    <message>
+        <source>Enter server identity (optional)</source>
+        <translation>Enter server identity (optional)</translation>
+    </message>
+    <message>
+        <source>Server identity for RADIUS auth (usually CN/SAN from cert)</source>
+        <translation>Server identity for RADIUS auth (usually CN/SAN from cert)</translation>
+    </message>
+    <message>
+        <source>Server Domain</source>
+        <translation>Server Domain</translation>
+    </message>
+    <message>
+        <source>Enter server domain name (optional)</source>
+        <translation>Enter server domain name (optional)</translation>
+    </message>
+    <message>
+        <source>RADIUS server identity (typically DNS.1 from cert)</source>
+        <translation>RADIUS server identity (typically DNS.1 from cert)</translation>
+    </message>
+    <message>
+        <source>Certificate Configuration</source>
+        <translation>Certificate Configuration</translation>
+    </message>
+    <message>
+        <source>CA Certificate</source>
+        <translation>CA Certificate</translation>
+    </message>
+    <message>
+        <source>User Certificate</source>
+        <translation>User Certificate</translation>
+    </message>
+    <message>
+        <source>User Key</source>
+        <translation>User Key</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Confirm</source>
+        <translation>Confirm</translation>
+    </message>
+</context>
+<context>
     <name>EthernetPage</name>
     <message>
         <source>Loading</source>

@@ -535,6 +535,153 @@ CHECK_NET
     </message>
 </context>
 <context>
+    <name>EnterpriseWIFISettingPage</name>
+    <message>
+        <source>Certificate Files</source>
+        <translation>证书文件</translation>
+    </message>
+    <message>
+        <source>(Installed)</source>
+        <translation>（已安装）</translation>
+    </message>
+    <message>
+        <source>(Noinstalled)</source>
+        <translation>（未安装）</translation>
+    </message>
+    <message>
+        <source>(Optional)</source>
+        <translation>（可选）</translation>
+    </message>
+    <message>
+        <source>Enterprise Wi-Fi Networking</source>
+        <translation>企业级 Wi-Fi 联网</translation>
+    </message>
+    <message>
+        <source>Connect printer to WPA2/WPA3-Enterprise Wi-Fi.</source>
+        <translation>将打印机连接到 WPA2/WPA3 企业级 Wi-Fi。</translation>
+    </message>
+    <message>
+        <source>Basic network information</source>
+        <translation>基本网络信息</translation>
+    </message>
+    <message>
+        <source>Add Method</source>
+        <translation>添加方式</translation>
+    </message>
+    <message>
+        <source>Select Add</source>
+        <translation>选择添加</translation>
+    </message>
+    <message>
+        <source>Manual Add</source>
+        <translation>手动添加</translation>
+    </message>
+    <message>
+        <source>Network Name</source>
+        <translation>网络名称</translation>
+    </message>
+    <message>
+        <source>EAP</source>
+        <translation>EAP</translation>
+    </message>
+    <message>
+        <source>Authentication information</source>
+        <translation>认证信息</translation>
+    </message>
+    <message>
+        <source>Anonymous ID</source>
+        <translation>匿名身份</translation>
+    </message>
+    <message>
+        <source>Enter anonymous identifier (optional)</source>
+        <translation>输入匿名身份（可选）</translation>
+    </message>
+    <message>
+        <source>Anonymous ID for initial auth (leave blank or use anonymous</source>
+        <translation>用于初始认证的匿名身份（留空或使用 anonymous）</translation>
+    </message>
+    <message>
+        <source>User ID</source>
+        <translation>用户 ID</translation>
+    </message>
+    <message>
+        <source>Enter user ID (optional)</source>
+        <translation>输入用户 ID（可选）</translation>
+    </message>
+    <message>
+        <source>Enter user ID</source>
+        <translation>输入用户 ID</translation>
+    </message>
+    <message>
+        <source>KeyPassword</source>
+        <translation>密钥密码</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>密码</translation>
+    </message>
+    <message>
+        <source>Enter certificate password (optional).</source>
+        <translation>输入证书密码（可选）。</translation>
+    </message>
+    <message>
+        <source>Enter certificate password</source>
+        <translation>输入证书密码</translation>
+    </message>
+    <message>
+        <source>TLS: password for user's private key (if cert/key is protected).</source>
+        <translation>TLS：用户私钥的密码（如证书或密钥受保护）。</translation>
+    </message>
+    <message>
+        <source>Server ID</source>
+        <translation>服务器身份</translation>
+    </message>
+    <message>
+        <source>Enter server identity (optional)</source>
+        <translation>输入服务器身份（可选）</translation>
+    </message>
+    <message>
+        <source>Server identity for RADIUS auth (usually CN/SAN from cert)</source>
+        <translation>RADIUS 认证的服务器身份（通常为证书中的 CN/SAN）</translation>
+    </message>
+    <message>
+        <source>Server Domain</source>
+        <translation>服务器域名</translation>
+    </message>
+    <message>
+        <source>Enter server domain name (optional)</source>
+        <translation>输入服务器域名（可选）</translation>
+    </message>
+    <message>
+        <source>RADIUS server identity (typically DNS.1 from cert)</source>
+        <translation>RADIUS 服务器身份（通常为证书中的 DNS.1）</translation>
+    </message>
+    <message>
+        <source>Certificate Configuration</source>
+        <translation>证书配置</translation>
+    </message>
+    <message>
+        <source>CA Certificate</source>
+        <translation>CA 证书</translation>
+    </message>
+    <message>
+        <source>User Certificate</source>
+        <translation>用户证书</translation>
+    </message>
+    <message>
+        <source>User Key</source>
+        <translation>用户密钥</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Confirm</source>
+        <translation>确认</translation>
+    </message>
+</context>
+<context>
     <name>EthernetPage</name>
     <message>
         <source>Loading</source>

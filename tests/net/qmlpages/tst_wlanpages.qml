@@ -446,4 +446,145 @@ TestCase {
         mouseClick(maskRect.loaderItem.cancelButton)
         verify(!maskRect.visible)
     }
+
+    // ---- the enterprise window
+    function counter(sig) {
+        var c = { n: 0 }
+        c.f = function () { c.n++ }
+        sig.connect(c.f)
+        c.done = function () { sig.disconnect(c.f) }
+        return c
+    }
+    // The worker runs one command at a time: once this read answers, every earlier request has.
+    function barrier() {
+        var c = counter(NetConfigs.readSoftAPFinished)
+        NetConfigs.readSoftAP()
+        tryVerify(function () { return c.n > 0 }, 10000)
+        c.done()
+    }
+    function openEnterprise() {
+        var w = openWindow()
+        var adv = counter(NetConfigs.readWifiAdvancedResult)
+        var cer = counter(NetConfigs.readWifiCerFileResult)
+        var rad = counter(NetConfigs.readWifiRadiusResult)
+        fill(w, [["Home", 4], ["Office", 10]])
+        w.comboSSID.currentIndex = 1
+        w.selectionChanged()
+        verify(w.enterpriseShown)
+        w.selectionChanged()
+        barrier()
+        adv.done(); cer.done(); rad.done()
+        compare([adv.n, cer.n, rad.n], [1, 1, 1], "asked once while shown")
+        return w
+    }
+    function test_enterpriseLayout_data() {
+        return [
+            { tag: "PEAP without CA", eap: 0, ca: "", cert: false, radius: false, state: "(Optional)" },
+            { tag: "PEAP with CA", eap: 0, ca: "ca.pem", cert: false, radius: true, state: "(Installed)" },
+            { tag: "TLS without CA", eap: 1, ca: "", cert: true, radius: false, state: "(Noinstalled)" },
+            { tag: "TLS with CA", eap: 1, ca: "ca.pem", cert: true, radius: false, state: "(Installed)" },
+            { tag: "TTLS with CA", eap: 2, ca: "ca.pem", cert: false, radius: true, state: "(Installed)" },
+        ]
+    }
+    function test_enterpriseLayout(d) {
+        var w = openEnterprise()
+        var e = w.enterpriseItem
+        e.eapBox.currentIndex = d.eap
+        e.caName = d.ca
+        compare(e.userCertRow.visible, d.cert)
+        compare(e.userKeyRow.visible, d.cert)
+        compare(e.radiusBox.visible, d.radius)
+        compare(e.caState(), d.state)
+        compare(e.caChooser.fileFilters, ["Certificate Files(*.pem *.crt *.cer *.der)"])
+        compare(e.certChooser.fileFilters, ["Certificate Files (*.pem *.crt *.cer *.der *.p12 *.pfx)"])
+    }
+    function test_enterpriseConfirm_data() {
+        return [
+            { tag: "TLS sends no RADIUS request", eap: 1, radius: 0 },
+            { tag: "PEAP sends the RADIUS server first", eap: 0, radius: 1 },
+            { tag: "TTLS sends the RADIUS server first", eap: 2, radius: 1 },
+        ]
+    }
+    function test_enterpriseConfirm(d) {
+        var w = openEnterprise()
+        var e = w.enterpriseItem
+        e.eapBox.currentIndex = d.eap
+        e.caName = "ca.pem"; e.clientName = "me.pem"
+        e.userIdField.inputText = "alice"
+        e.passwordField.text = "pw-123456"
+        verify(e.confirmEnabled)
+        var r = e.request()
+        compare(r.ssid, "Office")
+        compare(r.eap, d.eap)
+        compare(r.auth, 10)
+        compare(r.identity, "alice")
+        compare(r.bssid, "")
+        var srv = counter(NetConfigs.setWifiServerResult)
+        var chg = counter(NetConfigs.wifiChanged)
+        e.confirm()
+        // The tab's error closes the windows once the change answers.
+        tryVerify(function () { return chg.n > 0 }, 10000)
+        srv.done(); chg.done()
+        compare(srv.n, d.radius)
+        verify(!maskRect.visible)
+    }
+    function test_enterpriseConfirmRules_data() {
+        return [
+            { tag: "TLS needs CA and user certificate", eap: 1, ca: "ca", cert: "", id: "", pw: "", ok: false },
+            { tag: "TLS with both", eap: 1, ca: "ca", cert: "c", id: "", pw: "", ok: true },
+            { tag: "PEAP needs user ID and password", eap: 0, ca: "", cert: "", id: "bob", pw: "", ok: false },
+            { tag: "PEAP with both", eap: 0, ca: "", cert: "", id: "bob", pw: "x", ok: true },
+        ]
+    }
+    function test_enterpriseConfirmRules(d) {
+        var w = openEnterprise()
+        var e = w.enterpriseItem
+        e.eapBox.currentIndex = d.eap
+        e.caName = d.ca; e.clientName = d.cert
+        e.userIdField.inputText = d.id
+        e.passwordField.text = d.pw
+        compare(e.confirmEnabled, d.ok)
+    }
+    function test_tlsResendsTheCertificateWhenThePasswordChanged_data() {
+        return [
+            { tag: "password unchanged", second: "first-pw", sets: 1 },
+            { tag: "password changed", second: "second-pw", sets: 2 },
+        ]
+    }
+    function test_tlsResendsTheCertificateWhenThePasswordChanged(d) {
+        var w = openEnterprise()
+        var e = w.enterpriseItem
+        e.eapBox.currentIndex = 1
+        var sets = counter(NetConfigs.setWifiCerFileResult)
+        var chg = counter(NetConfigs.wifiChanged)
+        e.passwordField.text = "first-pw"
+        e.chooseCert("/nonexistent/pelk-test/me.pem")
+        e.caName = "ca.pem"; e.clientName = "me.pem"
+        e.passwordField.text = d.second
+        e.confirm()
+        tryVerify(function () { return chg.n > 0 }, 10000)
+        sets.done(); chg.done()
+        compare(sets.n, d.sets)
+    }
+    function test_enterpriseManualAddClears() {
+        var w = openEnterprise()
+        var e = w.enterpriseItem
+        e.eapBox.currentIndex = 2
+        e.caName = "ca.pem"
+        e.userIdField.inputText = "bob"
+        e.manualRadio.checked = true
+        e.clearAll()
+        compare(e.eapBox.currentIndex, 0)
+        compare(e.caName, "")
+        compare(e.userIdField.inputText, "")
+        e.passwordField.text = "x"; e.userIdField.inputText = "bob"
+        verify(!e.confirmEnabled, "a typed name is needed")
+        e.manualName.text = "Typed"
+        verify(e.confirmEnabled)
+    }
+    function test_enterpriseCancelClosesTheWifiWindow() {
+        var w = openEnterprise()
+        w.enterpriseItem.cancel()
+        verify(!maskRect.visible)
+    }
 }

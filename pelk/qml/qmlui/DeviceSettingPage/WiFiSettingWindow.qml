@@ -18,7 +18,8 @@ Rectangle {
     property bool supportSearchAddDev: true
     property int curEncryptType: 0
     readonly property bool manualAdd: manualRadio.checked
-    readonly property bool enterpriseShown: enterpriseLoader.item !== null && enterpriseLoader.item.visible
+    property var enterpriseItem: null
+    readonly property bool enterpriseShown: enterpriseItem !== null && enterpriseItem.visible
     property string hintText: ""
     property string lastPassword: ""
     property int scanCount: 0
@@ -30,7 +31,6 @@ Rectangle {
     property alias manualRadio: manualRadio
     property alias confirmButton: confirmButton
     property alias cancelButton: cancelButton
-    property alias enterprise: enterpriseLoader
     signal configNetwork()
     signal closing()
 
@@ -87,12 +87,16 @@ Rectangle {
                 NetConfigs.readWifiAdvanced()
                 NetConfigs.readWifiCerFile()
                 NetConfigs.readWifiRadiusServer()
-                enterpriseLoader.active = true
-                if (enterpriseLoader.item) enterpriseLoader.item.visible = true
+                if (!enterpriseItem) {
+                    enterpriseItem = enterpriseComponent.createObject(win, { wifiWindow: win })
+                    enterpriseItem.windowClosed.connect(function () { win.closing() })
+                }
+                enterpriseItem.followSelection(comboSSID.currentIndex)
+                enterpriseItem.visible = true
             }
             panel.visible = false
         } else {
-            if (enterpriseShown) enterpriseLoader.item.visible = false
+            if (enterpriseShown) enterpriseItem.visible = false
             panel.visible = true
             hintText = curEncryptType === 1 ? qsTr("Open Wi-Fi") : qsTr("Password cannot be less than 8 characters")
         }
@@ -102,7 +106,7 @@ Rectangle {
         updateEncryptTypeBySSID()
         passwordField.clear()
         lastPassword = ""
-        if (enterpriseShown && enterpriseLoader.item.followSelection) enterpriseLoader.item.followSelection(comboSSID.currentIndex)
+        if (enterpriseShown) enterpriseItem.followSelection(comboSSID.currentIndex)
     }
     function chooseSelectAdd() {
         comboSSID.currentIndex = currentSSIDIndex
@@ -235,10 +239,9 @@ Rectangle {
             onClicked: win.confirm()
         }
     }
-    Loader {
-        id: enterpriseLoader
-        active: false
-        source: "EnterpriseWIFISettingPage.qml"
-        onLoaded: item.wifiWindow = win
+    Component {
+        id: enterpriseComponent
+        EnterpriseWIFISettingPage {}
     }
+    Component.onDestruction: if (enterpriseItem) enterpriseItem.destroy()
 }
