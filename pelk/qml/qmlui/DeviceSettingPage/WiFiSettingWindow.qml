@@ -158,15 +158,15 @@ Rectangle {
             font.pixelSize: 12; color: ZConfig.textColor
         }
         Row {
-            spacing: 20
+            spacing: 6
             Text { width: 110; text: qsTr("Add Method"); font.pixelSize: 14; color: ZConfig.textColor; anchors.verticalCenter: parent.verticalCenter }
             ZRadioTextButton {
-                id: selectRadio; objectName: "selectRadio"; height: 28
+                id: selectRadio; objectName: "selectRadio"; height: 28; textLeftMargin: 6
                 textString: qsTr("Select Add"); checked: true
                 onToggled: if (checked) win.chooseSelectAdd()
             }
             ZRadioTextButton {
-                id: manualRadio; objectName: "manualRadio"; height: 28
+                id: manualRadio; objectName: "manualRadio"; height: 28; textLeftMargin: 6
                 textString: qsTr("Manual Add")
                 onToggled: if (checked) win.chooseManualAdd()
             }
