@@ -40,7 +40,6 @@ Item {
     signal searchRequested()
 
     readonly property bool usb: DeviceInfo.getCurrentPrinterConnectionType() === 0
-    readonly property bool ok0: true
 
     function mask() { return win && win.maskRectId ? win.maskRectId : null }
     function closeMask() { var m = mask(); if (m) m.close() }
