@@ -535,6 +535,184 @@ CHECK_NET
     </message>
 </context>
 <context>
+    <name>EnterpriseWIFISettingPage</name>
+    <message>
+        <source>Certificate Files</source>
+        <translation>Certificate Files</translation>
+    </message>
+    <message>
+        <source>(Installed)</source>
+        <translation>(Installed)</translation>
+    </message>
+    <message>
+        <source>(Noinstalled)</source>
+        <translation>(Noinstalled)</translation>
+    </message>
+    <message>
+        <source>(Optional)</source>
+        <translation>(Optional)</translation>
+    </message>
+    <message>
+        <source>Enterprise Wi-Fi Networking</source>
+        <translation>Enterprise Wi-Fi Networking</translation>
+    </message>
+    <message>
+        <source>Connect printer to WPA2/WPA3-Enterprise Wi-Fi.</source>
+        <translation>Connect printer to WPA2/WPA3-Enterprise Wi-Fi.</translation>
+    </message>
+    <message>
+        <source>Basic network information</source>
+        <translation>Basic network information</translation>
+    </message>
+    <message>
+        <source>Add Method</source>
+        <translation>Add Method</translation>
+    </message>
+    <message>
+        <source>Select Add</source>
+        <translation>Select Add</translation>
+    </message>
+    <message>
+        <source>Manual Add</source>
+        <translation>Manual Add</translation>
+    </message>
+    <message>
+        <source>Network Name</source>
+        <translation>Network Name</translation>
+    </message>
+    <message>
+        <source>EAP</source>
+        <translation>EAP</translation>
+    </message>
+    <message>
+        <source>Authentication information</source>
+        <translation>Authentication information</translation>
+    </message>
+    <message>
+        <source>Anonymous ID</source>
+        <translation>Anonymous ID</translation>
+    </message>
+    <message>
+        <source>Enter anonymous identifier (optional)</source>
+        <translation>Enter anonymous identifier (optional)</translation>
+    </message>
+    <message>
+        <source>Anonymous ID for initial auth (leave blank or use anonymous</source>
+        <translation>Anonymous ID for initial auth (leave blank or use anonymous</translation>
+    </message>
+    <message>
+        <source>User ID</source>
+        <translation>User ID</translation>
+    </message>
+    <message>
+        <source>Enter user ID (optional)</source>
+        <translation>Enter user ID (optional)</translation>
+    </message>
+    <message>
+        <source>Enter user ID</source>
+        <translation>Enter user ID</translation>
+    </message>
+    <message>
+        <source>KeyPassword</source>
+        <translation>KeyPassword</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>Password</translation>
+    </message>
+    <message>
+        <source>Enter certificate password (optional).</source>
+        <translation>Enter certificate password (optional).</translation>
+    </message>
+    <message>
+        <source>Enter certificate password</source>
+        <translation>Enter certificate password</translation>
+    </message>
+    <message>
+        <source>TLS: password for user's private key (if cert/key is protected).</source>
+        <translation>TLS: password for user's private key (if cert/key is protected).</translation>
+    </message>
+    <message>
+        <source>Server ID</source>
+        <translation>Server ID</translation>
+    </message>
+    <message>
+        <source>Enter server identity (optional)</source>
+        <translation>Enter server identity (optional)</translation>
+    </message>
+    <message>
+        <source>Server identity for RADIUS auth (usually CN/SAN from cert)</source>
+        <translation>Server identity for RADIUS auth (usually CN/SAN from cert)</translation>
+    </message>
+    <message>
+        <source>Server Domain</source>
+        <translation>Server Domain</translation>
+    </message>
+    <message>
+        <source>Enter server domain name (optional)</source>
+        <translation>Enter server domain name (optional)</translation>
+    </message>
+    <message>
+        <source>RADIUS server identity (typically DNS.1 from cert)</source>
+        <translation>RADIUS server identity (typically DNS.1 from cert)</translation>
+    </message>
+    <message>
+        <source>Certificate Configuration</source>
+        <translation>Certificate Configuration</translation>
+    </message>
+    <message>
+        <source>CA Certificate</source>
+        <translation>CA Certificate</translation>
+    </message>
+    <message>
+        <source>User Certificate</source>
+        <translation>User Certificate</translation>
+    </message>
+    <message>
+        <source>User Key</source>
+        <translation>User Key</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Confirm</source>
+        <translation>Confirm</translation>
+    </message>
+</context>
+<context>
+    <name>EthernetPage</name>
+    <message>
+        <source>Loading</source>
+        <translation>Loading</translation>
+    </message>
+    <message>
+        <source>Operation failed!</source>
+        <translation>Operation failed!</translation>
+    </message>
+    <message>
+        <source>Save_set_success</source>
+        <translation>Save settings successfully</translation>
+    </message>
+    <message>
+        <source>Network cable connection</source>
+        <translation>Network cable connection</translation>
+    </message>
+    <message>
+        <source>Network settings (IPv4/IPv6)</source>
+        <translation>Network settings </translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <translation>Edit</translation>
+    </message>
+    <message>
+        <source>Apply</source>
+        <translation>Apply</translation>
+    </message>
+</context>
+<context>
     <name>FindNewUpdatePage</name>
     <message>
         <source>A new version of PELK was found.</source>
@@ -695,6 +873,109 @@ CHECK_NET
     <message>
         <source>Configure Wi-Fi</source>
         <translation>Configure Wi-Fi</translation>
+    </message>
+</context>
+<context>
+    <name>IPInfoSetting</name>
+    <message>
+        <source>IPv4</source>
+        <translation>IPv4</translation>
+    </message>
+    <message>
+        <source>Configure</source>
+        <translation>Configure</translation>
+    </message>
+    <message>
+        <source>DHCP</source>
+        <translation>DHCP</translation>
+    </message>
+    <message>
+        <source>Manual Address</source>
+        <translation>Manual Address</translation>
+    </message>
+    <message>
+        <source>Manual DNS</source>
+        <translation>Manual DNS</translation>
+    </message>
+    <message>
+        <source>Manual</source>
+        <translation>Manual</translation>
+    </message>
+    <message>
+        <source>IP Address</source>
+        <translation>IP Address</translation>
+    </message>
+    <message>
+        <source>Subnet Mask</source>
+        <translation>Subnet Mask</translation>
+    </message>
+    <message>
+        <source>Gateway</source>
+        <translation>Gateway</translation>
+    </message>
+    <message>
+        <source>DNS</source>
+        <translation>DNS</translation>
+    </message>
+    <message>
+        <source>IPv6</source>
+        <translation>IPv6</translation>
+    </message>
+    <message>
+        <source>Automatically</source>
+        <translation>Automatically</translation>
+    </message>
+    <message>
+        <source>Link-local only</source>
+        <translation>Link-local only</translation>
+    </message>
+    <message>
+        <source>Address</source>
+        <translation>Address</translation>
+    </message>
+    <message>
+        <source>Prefix Length</source>
+        <translation>Prefix Length</translation>
+    </message>
+    <message>
+        <source>IPv6 Address List</source>
+        <translation>IPv6 Address List</translation>
+    </message>
+    <message>
+        <source>Stateless Address 1</source>
+        <translation>Stateless Address 1</translation>
+    </message>
+    <message>
+        <source>Stateless Address 2</source>
+        <translation>Stateless Address 2</translation>
+    </message>
+    <message>
+        <source>Stateless Address 3</source>
+        <translation>Stateless Address 3</translation>
+    </message>
+    <message>
+        <source>Automatic Address</source>
+        <translation>Automatic Address</translation>
+    </message>
+    <message>
+        <source>Link-Local Address</source>
+        <translation>Link-Local Address</translation>
+    </message>
+    <message>
+        <source>Automatic Gateway</source>
+        <translation>Automatic Gateway</translation>
+    </message>
+    <message>
+        <source>Incorrect IP settings. Check it and try again.</source>
+        <translation>Incorrect IP settings. Check it and try again.</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Confirm</source>
+        <translation>Confirm</translation>
     </message>
 </context>
 <context>
@@ -2350,6 +2631,148 @@ If that fails, take out the consumables and remove the paper behind them by hand
     <message>
         <source>Back</source>
         <translation>Back</translation>
+    </message>
+</context>
+<context>
+    <name>WLANPage</name>
+    <message>
+        <source>Not connected to the network</source>
+        <translation>Not connected to the network</translation>
+    </message>
+    <message>
+        <source>Connect Network</source>
+        <translation>Connect Network</translation>
+    </message>
+    <message>
+        <source>Loading</source>
+        <translation>Loading</translation>
+    </message>
+    <message>
+        <source>CHECK_THE_NETWORK</source>
+        <translation>The printer and computer are not on the same network, please check the network environment!</translation>
+    </message>
+    <message>
+        <source>Replace Network</source>
+        <translation>Replace Network</translation>
+    </message>
+    <message>
+        <source>Add Device</source>
+        <translation>Add Device</translation>
+    </message>
+    <message>
+        <source>In get printer information</source>
+        <translation>In get printer information</translation>
+    </message>
+    <message>
+        <source>Added device failed!</source>
+        <translation>Added device failed!</translation>
+    </message>
+    <message>
+        <source>Operation failed!</source>
+        <translation>Operation failed!</translation>
+    </message>
+    <message>
+        <source>Connection failed, please try again.</source>
+        <translation>Connection failed, please try again.</translation>
+    </message>
+    <message>
+        <source>PASSWORD_ERROR</source>
+        <translation>The network security key is incorrect, Please try again.</translation>
+    </message>
+    <message>
+        <source>Save_set_success</source>
+        <translation>Save settings successfully</translation>
+    </message>
+    <message>
+        <source>Hotspot</source>
+        <translation>Hotspot</translation>
+    </message>
+    <message>
+        <source>Hotspot Name</source>
+        <translation>Hotspot Name</translation>
+    </message>
+    <message>
+        <source>Hotspot Password</source>
+        <translation>Hotspot Password</translation>
+    </message>
+    <message>
+        <source>Wireless Network</source>
+        <translation>Wireless Network</translation>
+    </message>
+    <message>
+        <source>Wireless Name: </source>
+        <translation>Wireless Name: </translation>
+    </message>
+    <message>
+        <source>Network settings (IPv4/IPv6)</source>
+        <translation>Network settings </translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <translation>Edit</translation>
+    </message>
+    <message>
+        <source>Apply</source>
+        <translation>Apply</translation>
+    </message>
+</context>
+<context>
+    <name>WiFiSettingWindow</name>
+    <message>
+        <source>Apply</source>
+        <translation>Apply</translation>
+    </message>
+    <message>
+        <source>Set and add</source>
+        <translation>Set and add</translation>
+    </message>
+    <message>
+        <source>Set and connect</source>
+        <translation>Set and connect</translation>
+    </message>
+    <message>
+        <source>Open Wi-Fi</source>
+        <translation>Open Wi-Fi</translation>
+    </message>
+    <message>
+        <source>Password cannot be less than 8 characters</source>
+        <translation>Password cannot be less than 8 characters</translation>
+    </message>
+    <message>
+        <source>Wi-Fi</source>
+        <translation>Wi-Fi</translation>
+    </message>
+    <message>
+        <source>Select the detected Wi-Fi or manually add a wireless network.</source>
+        <translation>Select the detected Wi-Fi or manually add a wireless network.</translation>
+    </message>
+    <message>
+        <source>Add Method</source>
+        <translation>Add Method</translation>
+    </message>
+    <message>
+        <source>Select Add</source>
+        <translation>Select Add</translation>
+    </message>
+    <message>
+        <source>Manual Add</source>
+        <translation>Manual Add</translation>
+    </message>
+    <message>
+        <source>Network Name</source>
+        <translation>Network Name</translation>
+    </message>
+    <message>
+        <source>Security</source>
+        <translation>Security</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>Password</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
     </message>
 </context>
 <context>

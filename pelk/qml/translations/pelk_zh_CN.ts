@@ -535,6 +535,184 @@ CHECK_NET
     </message>
 </context>
 <context>
+    <name>EnterpriseWIFISettingPage</name>
+    <message>
+        <source>Certificate Files</source>
+        <translation>证书文件</translation>
+    </message>
+    <message>
+        <source>(Installed)</source>
+        <translation>（已安装）</translation>
+    </message>
+    <message>
+        <source>(Noinstalled)</source>
+        <translation>（未安装）</translation>
+    </message>
+    <message>
+        <source>(Optional)</source>
+        <translation>（可选）</translation>
+    </message>
+    <message>
+        <source>Enterprise Wi-Fi Networking</source>
+        <translation>企业级 Wi-Fi 联网</translation>
+    </message>
+    <message>
+        <source>Connect printer to WPA2/WPA3-Enterprise Wi-Fi.</source>
+        <translation>将打印机连接到 WPA2/WPA3 企业级 Wi-Fi。</translation>
+    </message>
+    <message>
+        <source>Basic network information</source>
+        <translation>基本网络信息</translation>
+    </message>
+    <message>
+        <source>Add Method</source>
+        <translation>添加方式</translation>
+    </message>
+    <message>
+        <source>Select Add</source>
+        <translation>选择添加</translation>
+    </message>
+    <message>
+        <source>Manual Add</source>
+        <translation>手动添加</translation>
+    </message>
+    <message>
+        <source>Network Name</source>
+        <translation>网络名称</translation>
+    </message>
+    <message>
+        <source>EAP</source>
+        <translation>EAP</translation>
+    </message>
+    <message>
+        <source>Authentication information</source>
+        <translation>认证信息</translation>
+    </message>
+    <message>
+        <source>Anonymous ID</source>
+        <translation>匿名身份</translation>
+    </message>
+    <message>
+        <source>Enter anonymous identifier (optional)</source>
+        <translation>输入匿名身份（可选）</translation>
+    </message>
+    <message>
+        <source>Anonymous ID for initial auth (leave blank or use anonymous</source>
+        <translation>用于初始认证的匿名身份（留空或使用 anonymous）</translation>
+    </message>
+    <message>
+        <source>User ID</source>
+        <translation>用户 ID</translation>
+    </message>
+    <message>
+        <source>Enter user ID (optional)</source>
+        <translation>输入用户 ID（可选）</translation>
+    </message>
+    <message>
+        <source>Enter user ID</source>
+        <translation>输入用户 ID</translation>
+    </message>
+    <message>
+        <source>KeyPassword</source>
+        <translation>密钥密码</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>密码</translation>
+    </message>
+    <message>
+        <source>Enter certificate password (optional).</source>
+        <translation>输入证书密码（可选）。</translation>
+    </message>
+    <message>
+        <source>Enter certificate password</source>
+        <translation>输入证书密码</translation>
+    </message>
+    <message>
+        <source>TLS: password for user's private key (if cert/key is protected).</source>
+        <translation>TLS：用户私钥的密码（如证书或密钥受保护）。</translation>
+    </message>
+    <message>
+        <source>Server ID</source>
+        <translation>服务器身份</translation>
+    </message>
+    <message>
+        <source>Enter server identity (optional)</source>
+        <translation>输入服务器身份（可选）</translation>
+    </message>
+    <message>
+        <source>Server identity for RADIUS auth (usually CN/SAN from cert)</source>
+        <translation>RADIUS 认证的服务器身份（通常为证书中的 CN/SAN）</translation>
+    </message>
+    <message>
+        <source>Server Domain</source>
+        <translation>服务器域名</translation>
+    </message>
+    <message>
+        <source>Enter server domain name (optional)</source>
+        <translation>输入服务器域名（可选）</translation>
+    </message>
+    <message>
+        <source>RADIUS server identity (typically DNS.1 from cert)</source>
+        <translation>RADIUS 服务器身份（通常为证书中的 DNS.1）</translation>
+    </message>
+    <message>
+        <source>Certificate Configuration</source>
+        <translation>证书配置</translation>
+    </message>
+    <message>
+        <source>CA Certificate</source>
+        <translation>CA 证书</translation>
+    </message>
+    <message>
+        <source>User Certificate</source>
+        <translation>用户证书</translation>
+    </message>
+    <message>
+        <source>User Key</source>
+        <translation>用户密钥</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Confirm</source>
+        <translation>确认</translation>
+    </message>
+</context>
+<context>
+    <name>EthernetPage</name>
+    <message>
+        <source>Loading</source>
+        <translation>加载中</translation>
+    </message>
+    <message>
+        <source>Operation failed!</source>
+        <translation>操作失败！</translation>
+    </message>
+    <message>
+        <source>Save_set_success</source>
+        <translation>设置保存成功</translation>
+    </message>
+    <message>
+        <source>Network cable connection</source>
+        <translation>网线连接</translation>
+    </message>
+    <message>
+        <source>Network settings (IPv4/IPv6)</source>
+        <translation>网络设置 </translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <translation>编辑</translation>
+    </message>
+    <message>
+        <source>Apply</source>
+        <translation>应用</translation>
+    </message>
+</context>
+<context>
     <name>FindNewUpdatePage</name>
     <message>
         <source>A new version of PELK was found.</source>
@@ -695,6 +873,109 @@ CHECK_NET
     <message>
         <source>Configure Wi-Fi</source>
         <translation>配置 Wi-Fi</translation>
+    </message>
+</context>
+<context>
+    <name>IPInfoSetting</name>
+    <message>
+        <source>IPv4</source>
+        <translation>IPv4</translation>
+    </message>
+    <message>
+        <source>Configure</source>
+        <translation>配置方式</translation>
+    </message>
+    <message>
+        <source>DHCP</source>
+        <translation>DHCP</translation>
+    </message>
+    <message>
+        <source>Manual Address</source>
+        <translation>手动地址</translation>
+    </message>
+    <message>
+        <source>Manual DNS</source>
+        <translation>手动 DNS</translation>
+    </message>
+    <message>
+        <source>Manual</source>
+        <translation>手动</translation>
+    </message>
+    <message>
+        <source>IP Address</source>
+        <translation>IP 地址</translation>
+    </message>
+    <message>
+        <source>Subnet Mask</source>
+        <translation>子网掩码</translation>
+    </message>
+    <message>
+        <source>Gateway</source>
+        <translation>网关</translation>
+    </message>
+    <message>
+        <source>DNS</source>
+        <translation>DNS</translation>
+    </message>
+    <message>
+        <source>IPv6</source>
+        <translation>IPv6</translation>
+    </message>
+    <message>
+        <source>Automatically</source>
+        <translation>自动</translation>
+    </message>
+    <message>
+        <source>Link-local only</source>
+        <translation>仅本地链路</translation>
+    </message>
+    <message>
+        <source>Address</source>
+        <translation>地址</translation>
+    </message>
+    <message>
+        <source>Prefix Length</source>
+        <translation>前缀长度</translation>
+    </message>
+    <message>
+        <source>IPv6 Address List</source>
+        <translation>IPv6 地址列表</translation>
+    </message>
+    <message>
+        <source>Stateless Address 1</source>
+        <translation>无状态地址 1</translation>
+    </message>
+    <message>
+        <source>Stateless Address 2</source>
+        <translation>无状态地址 2</translation>
+    </message>
+    <message>
+        <source>Stateless Address 3</source>
+        <translation>无状态地址 3</translation>
+    </message>
+    <message>
+        <source>Automatic Address</source>
+        <translation>自动地址</translation>
+    </message>
+    <message>
+        <source>Link-Local Address</source>
+        <translation>本地链路地址</translation>
+    </message>
+    <message>
+        <source>Automatic Gateway</source>
+        <translation>自动网关</translation>
+    </message>
+    <message>
+        <source>Incorrect IP settings. Check it and try again.</source>
+        <translation>IP 设置不正确，请检查后重试。</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Confirm</source>
+        <translation>确认</translation>
     </message>
 </context>
 <context>
@@ -2350,6 +2631,148 @@ CHECK_NET
     <message>
         <source>Back</source>
         <translation>返回</translation>
+    </message>
+</context>
+<context>
+    <name>WLANPage</name>
+    <message>
+        <source>Not connected to the network</source>
+        <translation>未连接网络</translation>
+    </message>
+    <message>
+        <source>Connect Network</source>
+        <translation>连接网络</translation>
+    </message>
+    <message>
+        <source>Loading</source>
+        <translation>加载中</translation>
+    </message>
+    <message>
+        <source>CHECK_THE_NETWORK</source>
+        <translation>打印机与电脑不在同一网络中，请检查网络环境！</translation>
+    </message>
+    <message>
+        <source>Replace Network</source>
+        <translation>更换网络</translation>
+    </message>
+    <message>
+        <source>Add Device</source>
+        <translation>添加设备</translation>
+    </message>
+    <message>
+        <source>In get printer information</source>
+        <translation>正在获取打印机信息</translation>
+    </message>
+    <message>
+        <source>Added device failed!</source>
+        <translation>添加设备失败！</translation>
+    </message>
+    <message>
+        <source>Operation failed!</source>
+        <translation>操作失败！</translation>
+    </message>
+    <message>
+        <source>Connection failed, please try again.</source>
+        <translation>连接失败，请重试。</translation>
+    </message>
+    <message>
+        <source>PASSWORD_ERROR</source>
+        <translation>网络安全密钥不正确，请重试。</translation>
+    </message>
+    <message>
+        <source>Save_set_success</source>
+        <translation>设置保存成功</translation>
+    </message>
+    <message>
+        <source>Hotspot</source>
+        <translation>热点</translation>
+    </message>
+    <message>
+        <source>Hotspot Name</source>
+        <translation>热点名称</translation>
+    </message>
+    <message>
+        <source>Hotspot Password</source>
+        <translation>热点密码</translation>
+    </message>
+    <message>
+        <source>Wireless Network</source>
+        <translation>无线网络</translation>
+    </message>
+    <message>
+        <source>Wireless Name: </source>
+        <translation>无线名称：</translation>
+    </message>
+    <message>
+        <source>Network settings (IPv4/IPv6)</source>
+        <translation>网络设置 </translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <translation>编辑</translation>
+    </message>
+    <message>
+        <source>Apply</source>
+        <translation>应用</translation>
+    </message>
+</context>
+<context>
+    <name>WiFiSettingWindow</name>
+    <message>
+        <source>Apply</source>
+        <translation>应用</translation>
+    </message>
+    <message>
+        <source>Set and add</source>
+        <translation>设置并添加</translation>
+    </message>
+    <message>
+        <source>Set and connect</source>
+        <translation>设置并连接</translation>
+    </message>
+    <message>
+        <source>Open Wi-Fi</source>
+        <translation>开放 Wi-Fi</translation>
+    </message>
+    <message>
+        <source>Password cannot be less than 8 characters</source>
+        <translation>密码不能少于 8 个字符</translation>
+    </message>
+    <message>
+        <source>Wi-Fi</source>
+        <translation>Wi-Fi</translation>
+    </message>
+    <message>
+        <source>Select the detected Wi-Fi or manually add a wireless network.</source>
+        <translation>请选择检测到的Wi-Fi，或手动添加无线网络。</translation>
+    </message>
+    <message>
+        <source>Add Method</source>
+        <translation>添加方式</translation>
+    </message>
+    <message>
+        <source>Select Add</source>
+        <translation>选择添加</translation>
+    </message>
+    <message>
+        <source>Manual Add</source>
+        <translation>手动添加</translation>
+    </message>
+    <message>
+        <source>Network Name</source>
+        <translation>网络名称</translation>
+    </message>
+    <message>
+        <source>Security</source>
+        <translation>安全类型</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>密码</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
     </message>
 </context>
 <context>

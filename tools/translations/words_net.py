@@ -1,0 +1,42 @@
+# Words of the network tabs, the IP settings dialog and the Wi-Fi windows: source: (English, Chinese).
+W = {
+ # Wi-Fi tab
+ "Hotspot": (None, "热点"), "Hotspot Name": (None, "热点名称"), "Hotspot Password": (None, "热点密码"),
+ "CHECK_THE_NETWORK": ("The printer and computer are not on the same network, please check the network environment!",
+                       "打印机与电脑不在同一网络中，请检查网络环境！"),
+ "Connection failed, please try again.": (None, "连接失败，请重试。"),
+ "PASSWORD_ERROR": ("The network security key is incorrect, Please try again.", "网络安全密钥不正确，请重试。"),
+ # Wi-Fi window
+ "Open Wi-Fi": (None, "开放 Wi-Fi"), "Password cannot be less than 8 characters": (None, "密码不能少于 8 个字符"),
+ "Set and add": (None, "设置并添加"), "Set and connect": (None, "设置并连接"),
+ # wired tab and IP settings dialog
+ "Network cable connection": (None, "网线连接"),
+ "IPv4": (None, "IPv4"), "IPv6": (None, "IPv6"), "DHCP": (None, "DHCP"),
+ "Manual Address": (None, "手动地址"), "Manual DNS": (None, "手动 DNS"), "Manual": (None, "手动"),
+ "IP Address": (None, "IP 地址"), "Subnet Mask": (None, "子网掩码"), "Gateway": (None, "网关"), "DNS": (None, "DNS"),
+ "Automatically": (None, "自动"), "Link-local only": (None, "仅本地链路"), "Address": (None, "地址"),
+ "Prefix Length": (None, "前缀长度"), "IPv6 Address List": (None, "IPv6 地址列表"),
+ "Stateless Address 1": (None, "无状态地址 1"), "Stateless Address 2": (None, "无状态地址 2"),
+ "Stateless Address 3": (None, "无状态地址 3"), "Automatic Address": (None, "自动地址"),
+ "Link-Local Address": (None, "本地链路地址"), "Automatic Gateway": (None, "自动网关"),
+ "Incorrect IP settings. Check it and try again.": (None, "IP 设置不正确，请检查后重试。"),
+ # enterprise window
+ "Enterprise Wi-Fi Networking": (None, "企业级 Wi-Fi 联网"),
+ "Connect printer to WPA2/WPA3-Enterprise Wi-Fi.": (None, "将打印机连接到 WPA2/WPA3 企业级 Wi-Fi。"),
+ "Basic network information": (None, "基本网络信息"), "EAP": (None, "EAP"),
+ "Authentication information": (None, "认证信息"), "Anonymous ID": (None, "匿名身份"),
+ "Enter anonymous identifier (optional)": (None, "输入匿名身份（可选）"),
+ "Anonymous ID for initial auth (leave blank or use anonymous": (None, "用于初始认证的匿名身份（留空或使用 anonymous）"),
+ "User ID": (None, "用户 ID"), "Enter user ID": (None, "输入用户 ID"), "Enter user ID (optional)": (None, "输入用户 ID（可选）"),
+ "KeyPassword": (None, "密钥密码"),
+ "Enter certificate password": (None, "输入证书密码"),
+ "Enter certificate password (optional).": (None, "输入证书密码（可选）。"),
+ "TLS: password for user's private key (if cert/key is protected).": (None, "TLS：用户私钥的密码（如证书或密钥受保护）。"),
+ "Server ID": (None, "服务器身份"), "Enter server identity (optional)": (None, "输入服务器身份（可选）"),
+ "Server identity for RADIUS auth (usually CN/SAN from cert)": (None, "RADIUS 认证的服务器身份（通常为证书中的 CN/SAN）"),
+ "Server Domain": (None, "服务器域名"), "Enter server domain name (optional)": (None, "输入服务器域名（可选）"),
+ "RADIUS server identity (typically DNS.1 from cert)": (None, "RADIUS 服务器身份（通常为证书中的 DNS.1）"),
+ "Certificate Configuration": (None, "证书配置"), "Certificate Files": (None, "证书文件"),
+ "CA Certificate": (None, "CA 证书"), "User Certificate": (None, "用户证书"), "User Key": (None, "用户密钥"),
+ "(Installed)": (None, "（已安装）"), "(Noinstalled)": (None, "（未安装）"), "(Optional)": (None, "（可选）"),
+}
