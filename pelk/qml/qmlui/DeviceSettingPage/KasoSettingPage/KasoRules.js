@@ -1,4 +1,5 @@
 .pragma library
+.import "../../../qmlcommon/WifiKey.js" as WifiKey
 // Rules of the inkjet model pages: Wi-Fi security and keys, IPv4 addresses, calibration items,
 // and the copy requests.
 
@@ -7,16 +8,12 @@ var securityValues = [0, 1, 2, 4, 5]
 function securityIndexFor(encrypt) { var e = Number(encrypt); return e > 2 ? e - 1 : e }
 function securityValueAt(index) { return securityValues[index] === undefined ? 0 : securityValues[index] }
 
-function printable(s) { return /^[\x20-\x7E]*$/.test(s) }
-function hexOnly(s) { return /^[0-9A-Fa-f]*$/.test(s) }
 // The key a security value takes: WEP 5 or 13 printable characters or 10 or 26 hex digits;
 // WPA kinds 8 to 63 printable characters or 64 hex digits; none takes no key.
 function keyAccepted(security, key) {
-    var k = String(key)
+    // "None" confirms without a password (the key is not sent); the rest is the one key rule.
     if (security === 0) return true
-    if (security === 1)
-        return ((k.length === 5 || k.length === 13) && printable(k)) || ((k.length === 10 || k.length === 26) && hexOnly(k))
-    return (k.length >= 8 && k.length <= 63 && printable(k)) || (k.length === 64 && hexOnly(k))
+    return WifiKey.isValidKey(security, String(key))
 }
 // Confirm: a named network, a key it accepts; the current network is already joined.
 function wifiConfirmEnabled(name, security, key, isCurrent) {
