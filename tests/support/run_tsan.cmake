@@ -1,4 +1,6 @@
-# Configures and builds the ThreadSanitizer driver, then runs it; any report fails.
+# Configures and builds a ThreadSanitizer driver in a build of its own, then runs it;
+# any report fails. cmake -DSRC=<driver source> -DBIN=<its build> -DPELK=<tree>
+# -DPROGRAM=<driver program> -P run_tsan.cmake
 execute_process(COMMAND ${CMAKE_COMMAND} -S ${SRC} -B ${BIN} -G Ninja -DPELK_SOURCE_DIR=${PELK}
                 RESULT_VARIABLE rc OUTPUT_QUIET)
 if(rc)
@@ -10,7 +12,8 @@ if(rc)
 endif()
 # Qt itself is not instrumented: only races in code built here count.
 set(ENV{TSAN_OPTIONS} "halt_on_error=1 exitcode=66 ignore_noninstrumented_modules=1")
-execute_process(COMMAND ${BIN}/tsan_readers_together RESULT_VARIABLE rc)
+set(ENV{QT_QPA_PLATFORM} "offscreen")
+execute_process(COMMAND ${BIN}/${PROGRAM} RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "status readers under ThreadSanitizer failed: ${rc}")
+  message(FATAL_ERROR "${PROGRAM} under ThreadSanitizer failed: ${rc}")
 endif()
