@@ -75,7 +75,12 @@ TEST(LogProgram, TheFileSwitchesTheLogOnAndALinkIsNeverFollowed) {
     const std::string host = std::string(SCANDRV_TEST_BIN_DIR) + "/scanhost";
     const std::string drv = std::string(SCANDRV_TEST_BIN_DIR) + "/scandrv";
     const std::string script =
+        // A build folder under /tmp (a clone in a `mktemp -d` folder) is bound back in
+        // place under the new /tmp, so the programs, their libraries and resources stay.
+        "b=$(dirname \"$2\")/..; b=$(cd \"$b\" && pwd)\n"
+        "case \"$b\" in /tmp/*) mount --bind \"$b\" /mnt || exit 90 ;; esac\n"
         "mount -t tmpfs tmpfs /tmp || exit 90\n"
+        "case \"$b\" in /tmp/*) mkdir -p \"$b\" && mount --bind /mnt \"$b\" || exit 90 ;; esac\n"
         "echo '{\"call\":\"Status\"}' > /tmp/s.jsonl\n"
         "case \"$1\" in\n"
         " none) ;;\n"

@@ -258,6 +258,7 @@ for _f in sorted(_glob.glob(os.path.join(os.path.dirname(os.path.abspath(__file_
     _spec = _ilu.spec_from_file_location(os.path.basename(_f)[:-3], _f)
     _m = _ilu.module_from_spec(_spec); _spec.loader.exec_module(_m)
     W.update(_m.W)
+    W_CONTEXT.update(getattr(_m, "W_CONTEXT", {}))
 
 def fill(path, lang):
     tree = ET.parse(path)

@@ -30,7 +30,7 @@ W = {
  "Photo": (None, "照片"), "Text": (None, "文字"), "Document Size": (None, "原稿尺寸"), "Letter": (None, "Letter"),
  "Executive": (None, "Executive"), "Simplex/Duplex": (None, "单面/双面"), "Single-sided": (None, "单面"),
  "Double-sided": (None, "双面"), "SrcFlipDirection": (None, "原稿翻转方向"), "Off": (None, "关闭"),
- "LongEdge": ("Long Edge", "长边"), "ShortEdge": ("Short Edge", "短边"), "DPI": (None, "分辨率"),
+ "DPI": (None, "分辨率"),
  "300 x 300 dpi": ("300x300 dpi", "300x300 dpi"), "600 x 600 dpi": ("600x600 dpi", "600x600 dpi"),
  "Output Paper Size": (None, "输出纸张尺寸"), "Duplex Mode": ("2-Sided", "双面打印"), "OutFlipDirection": (None, "输出翻转方向"),
  "Paper Type": (None, "纸张类型"), "Plain": (None, "普通纸"), "Recycled": (None, "再生纸"), "Thick": (None, "厚纸"),
@@ -43,7 +43,6 @@ W = {
                              "请将身份证放在扫描区域，盖好盖板，设置复印参数后点击"),
  "*Use A5 paper vertically for ID copying.": (None, "*身份证复印请纵向使用A5纸。"),
  "IDCardCopy": ("ID Card Copy", "身份证复印"), "Output Paper Type": (None, "输出纸张类型"),
- "A4": ("A4 (210*297mm)", "A4 (210*297mm)"), "A5": ("A5 (148*210mm)", "A5 (148*210mm)"),
  "Layout Sel.": (None, "版式选择"), "Center": (None, "居中"), "Top": (None, "靠上"), "Bottom": (None, "靠下"),
  "Horizontal": (None, "横向"), "Next Step": (None, "下一步"),
  "Copy ID photo side": (None, "复印身份证人像面"), "Copy ID emblem side": (None, "复印身份证国徽面"),
@@ -120,4 +119,12 @@ W = {
  "WPA-PSK TKIP / WPA-PSK AES": (None, "WPA-PSK TKIP / WPA-PSK AES"),
  "WPA2-PSK TKIP / WPA2-PSK AES ": ("WPA2-PSK TKIP / WPA2-PSK AES", "WPA2-PSK TKIP / WPA2-PSK AES"), "WPA3": (None, "WPA3"),
  "Wireless Name: ": (None, "无线名称："), "Wireless Network": (None, "无线网络"),
+}
+
+# Words of one context of these pages, where the same source reads otherwise elsewhere.
+W_CONTEXT = {
+ ("IDCardCopyPage", "A4"): ("A4 (210*297mm)", "A4 (210*297mm)"),
+ ("IDCardCopyPage", "A5"): ("A5 (148*210mm)", "A5 (148*210mm)"),
+ ("CopyPage", "LongEdge"): ("Long Edge", "长边"),
+ ("CopyPage", "ShortEdge"): ("Short Edge", "短边"),
 }

@@ -1724,7 +1724,7 @@ otherwise, the network printer will go offline.</translation>
     </message>
     <message>
         <source>A4</source>
-        <translation>A4 (210*297mm)</translation>
+        <translation>A4</translation>
     </message>
     <message>
         <source>Letter</source>
@@ -1736,7 +1736,7 @@ otherwise, the network printer will go offline.</translation>
     </message>
     <message>
         <source>A5</source>
-        <translation>A5 (148*210mm)</translation>
+        <translation>A5</translation>
     </message>
     <message>
         <source>A6</source>
@@ -1760,11 +1760,11 @@ otherwise, the network printer will go offline.</translation>
     </message>
     <message>
         <source>LongEdge</source>
-        <translation>Long Edge</translation>
+        <translation>LongEdge</translation>
     </message>
     <message>
         <source>ShortEdge</source>
-        <translation>Short Edge</translation>
+        <translation>ShortEdge</translation>
     </message>
     <message>
         <source>Error verifying folder!</source>

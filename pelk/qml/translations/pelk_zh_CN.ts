@@ -1724,7 +1724,7 @@ CHECK_NET
     </message>
     <message>
         <source>A4</source>
-        <translation>A4 (210*297mm)</translation>
+        <translation>A4</translation>
     </message>
     <message>
         <source>Letter</source>
@@ -1736,7 +1736,7 @@ CHECK_NET
     </message>
     <message>
         <source>A5</source>
-        <translation>A5 (148*210mm)</translation>
+        <translation>A5</translation>
     </message>
     <message>
         <source>A6</source>
@@ -1760,11 +1760,11 @@ CHECK_NET
     </message>
     <message>
         <source>LongEdge</source>
-        <translation>长边</translation>
+        <translation>长边翻转</translation>
     </message>
     <message>
         <source>ShortEdge</source>
-        <translation>短边</translation>
+        <translation>短边翻转</translation>
     </message>
     <message>
         <source>Error verifying folder!</source>
