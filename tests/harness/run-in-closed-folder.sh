@@ -4,8 +4,7 @@
 # or in root's home is), with TMPDIR in there too. cupsd runs its children as
 # lp, so this shows that the fixture hands them nothing from such a folder.
 #   run-in-closed-folder.sh SOURCE_DIR BIN_DIR [--env=NAME=VALUE ...] PROGRAM...
-# Each --env applies to the program that follows it; a --helper program (one that
-# a test starts from the tests folder) is copied there beside it.
+# Each --env applies to the program that follows it.
 # Exits 77 (skipped) where the private cupsd cannot run; a skipped test inside
 # a program counts as a failure here.
 set -euo pipefail
@@ -44,7 +43,6 @@ env_next=()
 for program in "$@"; do
   case $program in
     --env=*) env_next+=("${program#--env=}"); continue ;;
-    --helper=*) cp "${program#--helper=}" "$closed/build/tests/"; continue ;;
   esac
   env_args=("${env_next[@]}")
   env_next=()
