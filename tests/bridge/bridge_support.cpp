@@ -4,6 +4,9 @@
 #include <QElapsedTimer>
 #include <QThread>
 
+#include <cups/cups.h>
+
+#include <cstring>
 #include <fstream>
 
 #include "run_command.h"
@@ -112,6 +115,80 @@ int Probe::count(const QString& msgID) const
     for (const Message& m : messages)
         n += m.msgID == msgID;
     return n;
+}
+
+QByteArray dataOf(const devsim::Frame& f)
+{
+    return QByteArray(reinterpret_cast<const char*>(f.data.data()), int(f.data.size()));
+}
+
+std::vector<devsim::Frame> framesOf(devsim::SimulatedDevice* d, int command, int sub)
+{
+    std::vector<devsim::Frame> out;
+    for (const devsim::Frame& f : d->core().frames())
+        if (f.command == command && f.sub == sub)
+            out.push_back(f);
+    return out;
+}
+
+QByteArray accessCode(const char* digits)
+{
+    QByteArray c(32, '\0');
+    std::memcpy(c.data(), digits, std::strlen(digits));
+    return c;
+}
+
+bool BridgeRig::startCupsd()
+{
+    std::string why;
+    if (!testsupport::CupsdFixture::available(&why)) {
+        skip_ = why;
+        return false;
+    }
+    cupsd_ = std::make_unique<testsupport::CupsdFixture>();
+    if (!cupsd_->start(&why)) {
+        skip_ = "cupsd did not start: " + why;
+        return false;
+    }
+    cupsSetServer(nullptr);
+    return true;
+}
+
+devsim::SimulatedDevice* BridgeRig::addDevice(const std::string& version)
+{
+    devsim::SimulatedDevice* d = farm_.add(version);
+    if (!d)
+        skip_ = "no free loopback address for the simulated devices";
+    return d;
+}
+
+bool BridgeRig::addQueue(const std::string& queue, const std::string& uri, const std::string& model)
+{
+    std::string error;
+    if (lpadmin({"-p", queue, "-E", "-v", uri, "-P", writePpd(cupsd_->root(), model)}, &error))
+        return true;
+    skip_ = "lpadmin failed for " + queue + ": " + error + cupsd_->readErrorLog();
+    return false;
+}
+
+bool BridgeRig::startBridge(const std::function<void(BridgeOptions&)>& tune)
+{
+    BridgeOptions o;
+    o.worker.commandPort = farm_.port();
+    o.worker.detectionIntervalMs = 600000;
+    if (tune)
+        tune(o);
+    bridge_ = std::make_unique<VeKitBridge>(o);
+    probe_ = std::make_unique<Probe>(bridge_.get());
+    return true;
+}
+
+void BridgeRig::resetDevices()
+{
+    for (size_t i = 0; i < farm_.size(); ++i) {
+        farm_.at(i)->core().clearFaults();
+        farm_.at(i)->core().clearFrames();
+    }
 }
 
 Message ask(VeKitBridge* bridge, Probe& probe, const QString& deviceID, const QString& msgID, const QString& json,
