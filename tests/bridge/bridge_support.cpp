@@ -9,36 +9,19 @@
 #include <cstring>
 #include <fstream>
 
-#include "run_command.h"
+#include "test_queues.h"
 
 namespace bridgetest {
 
 std::string writePpd(const std::string& dir, const std::string& model)
 {
-    const std::string path = dir + "/" + std::to_string(std::hash<std::string>()(model)) + ".ppd";
-    std::ofstream(path) << "*PPD-Adobe: \"4.3\"\n*FormatVersion: \"4.3\"\n*FileVersion: \"1.0\"\n"
-                           "*LanguageVersion: English\n*LanguageEncoding: ISOLatin1\n*PCFileName: \"ZTEST.PPD\"\n"
-                           "*Manufacturer: \"Zelmar\"\n*Product: \"(Test)\"\n*ModelName: \""
-                        << model << "\"\n*ShortNickName: \"" << model << "\"\n*NickName: \"" << model
-                        << ", 1.0\"\n*PSVersion: \"(3010.000) 0\"\n*LanguageLevel: \"3\"\n*ColorDevice: False\n"
-                           "*DefaultColorSpace: Gray\n*FileSystem: False\n*Throughput: \"1\"\n"
-                           "*LandscapeOrientation: Plus90\n*TTRasterizer: Type42\n"
-                           "*OpenUI *PageSize: PickOne\n*DefaultPageSize: A4\n"
-                           "*PageSize A4: \"<</PageSize[595 842]>>setpagedevice\"\n*CloseUI: *PageSize\n"
-                           "*DefaultPageRegion: A4\n*PageRegion A4: \"<</PageSize[595 842]>>setpagedevice\"\n"
-                           "*DefaultImageableArea: A4\n*ImageableArea A4: \"0 0 595 842\"\n"
-                           "*DefaultPaperDimension: A4\n*PaperDimension A4: \"595 842\"\n";
-    return path;
+    return testsupport::write_test_ppd(dir + "/" + std::to_string(std::hash<std::string>()(model)) + ".ppd", model,
+                                       model + ", 1.0");
 }
 
 bool lpadmin(const std::vector<std::string>& args, std::string* error)
 {
-    std::vector<std::string> argv{"lpadmin"};
-    argv.insert(argv.end(), args.begin(), args.end());
-    const auto r = testsupport::run_command(argv);
-    if (r.exitCode != 0 && error)
-        *error = r.err + r.out;
-    return r.exitCode == 0;
+    return testsupport::run_lpadmin(args, error);
 }
 
 bool addQueue(const std::string& queue, const std::string& uri, const std::string& ppd)

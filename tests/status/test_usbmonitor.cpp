@@ -5,6 +5,7 @@
 
 #include "cupsd_fixture.h"
 #include "run_command.h"
+#include "test_queues.h"
 #include "temp_home.h"
 
 #include "device/usbmonitor.h"
@@ -79,10 +80,8 @@ std::string addUsbDevice(const char* manufacturer, const char* product, const ch
 
 void lpadmin(const std::vector<std::string>& args)
 {
-    std::vector<std::string> argv{"lpadmin"};
-    argv.insert(argv.end(), args.begin(), args.end());
-    const auto r = run_command(argv);
-    ASSERT_EQ(r.exitCode, 0) << r.err;
+    std::string error;
+    ASSERT_TRUE(run_lpadmin(args, &error)) << error;
 }
 
 USBMonitor::Timings fastChecks(int intervalMs)
