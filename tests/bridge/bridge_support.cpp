@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "test_queues.h"
+#include "qt_wait.h"
 
 namespace bridgetest {
 
@@ -65,15 +66,7 @@ Probe::Probe(VeKitBridge* bridge)
 
 bool Probe::waitUntil(const std::function<bool()>& done, int timeoutMs)
 {
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(2);
-    }
-    return true;
+    return testsupport::spin_until(done, timeoutMs);
 }
 
 int Probe::waitFor(const QString& msgID, int from, int timeoutMs)

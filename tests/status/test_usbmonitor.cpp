@@ -9,6 +9,7 @@
 #include "temp_home.h"
 
 #include "device/usbmonitor.h"
+#include "qt_wait.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -35,15 +36,7 @@ int gNextPort = 1;
 
 bool waitUntil(const std::function<bool()>& done, int boundMs = 20000)
 {
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > boundMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(2);
-    }
-    return true;
+    return testsupport::spin_until(done, boundMs);
 }
 
 struct Report {
