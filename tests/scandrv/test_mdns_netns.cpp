@@ -1,0 +1,198 @@
+// The DNS-SD module on real links, inside a namespace pair: the DNS-SD finder and the
+// discovery against avahi-daemon in the printer namespace, and the module's responder seen
+// (and then lost on its goodbye) by a python3-zeroconf browser and by the module's dump.
+// Needs root; skips elsewhere.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "dnssd_finder.h"
+#include "driver_log.h"
+#include "mdns_api.h"
+#include "mdns_peers.h"
+#include "netns.h"
+#include "temp_home.h"
+
+using namespace testsupport;
+using mdnstest::TestService;
+
+namespace {
+
+// Waits (bounded) for a word in a file; the bound only keeps a broken run from hanging.
+bool waitFor(const std::string& file, const std::string& word, int ms = 30000) {
+    for (int waited = 0; waited < ms; waited += 50) {
+        if (read_file(file).find(word) != std::string::npos) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
+// The driver log of the whole run, read from where each test began.
+FILE* runLog() {
+    static FILE* f = [] {
+        FILE* t = std::tmpfile();
+        log_set_streams(t, t, t);
+        return t;
+    }();
+    return f;
+}
+
+class MdnsNetns : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string why;
+        if (!NetnsPair::available(&why)) GTEST_SKIP() << why;
+        ASSERT_TRUE(pair.create(&why)) << why;
+        mdnsWaits() = MdnsWaits();
+        dir = make_temp_dir("scandrv-mdns");
+        std::fseek(runLog(), 0, SEEK_END);
+        logStart = std::ftell(runLog());
+    }
+    void TearDown() override {
+        mdnsWaits() = MdnsWaits();
+        if (!dir.empty()) remove_tree(dir);
+    }
+    std::string driverLog() const {
+        FILE* f = runLog();
+        std::fflush(f);
+        std::fseek(f, logStart, SEEK_SET);
+        std::string text;
+        char buffer[4096];
+        size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
+        std::fseek(f, 0, SEEK_END);
+        return text;
+    }
+
+    NetnsPair pair;
+    std::string dir;
+    long logStart = 0;
+};
+
+TEST_F(MdnsNetns, TheFinderListsTheSupportedPrinterOncePerAddress) {
+    std::string why;
+    if (!mdnstest::AvahiResponder::available(&why)) GTEST_SKIP() << why;
+    mdnstest::AvahiResponder avahi;
+    const std::vector<TestService> services = {
+        {"Office scanner", {"_printer._tcp"}, {"usb_MFG=Zelmar", "usb_MDL=ZX4000DNF"}, 515},
+        {"Office scanner fax", {"_printer._tcp"}, {"usb_MFG=Zelmar", "usb_MDL=ZX4000DNF"}, 516},
+        {"Other make", {"_printer._tcp"}, {"usb_MFG=Quorin", "usb_MDL=QX900"}, 517},
+        {"No model", {"_printer._tcp"}, {"usb_MFG=Zelmar"}, 518},
+    };
+    ASSERT_TRUE(avahi.start(pair, services, {NetnsPair::kPrinterIf}, &why)) << why;
+
+    std::vector<ZELMAR_Scanner> found;
+    std::vector<std::string> types;
+    ASSERT_TRUE(pair.runOnThreadIn(pair.client(), [&] {
+        ZELMAR_Scanner* list = nullptr;
+        const int n = NET_FindDNSSDScanners(&list);
+        found.assign(list, list + n);
+        delete[] list;
+        EXPECT_EQ(mdns_discovery(&types), 0);
+    }));
+    const std::string text = driverLog();
+    std::map<std::string, int> perAddress;
+    for (const auto& r : found) {
+        SCOPED_TRACE(r.ipaddress);
+        ++perAddress[r.ipaddress];
+        EXPECT_STREQ(r.brandName, "Zelmar");
+        EXPECT_STREQ(r.modelName, "ZX4000DNF");
+        EXPECT_EQ(r.type_io, 2);
+        EXPECT_EQ(r.port, 53010);
+        EXPECT_TRUE(r.isSupportADF && r.isRightRearBP && r.isSupportDADF);
+        EXPECT_EQ(std::string(r.deviceURI), std::string("socket://") + r.ipaddress);
+        EXPECT_EQ(std::string(r.harmonyOSDeviceURI), std::string("tcp ") + r.ipaddress + " 53010-ZX4000DNF");
+    }
+    EXPECT_EQ(perAddress[NetnsPair::kPrinter4], 1) << text << avahi.log();
+    for (const auto& [address, count] : perAddress) EXPECT_EQ(count, 1) << address;
+    // Both instances and the other make answered; only the supported model was kept.
+    EXPECT_NE(text.find("Not a supported model: QX900 at 198.51.100.2"), std::string::npos) << text;
+    EXPECT_NE(text.find("fromaddrstrWithoutPort=198.51.100.2"), std::string::npos);
+    EXPECT_NE(text.find("Read "), std::string::npos);
+    EXPECT_NE(text.find(" for mDNS query"), std::string::npos) << text;
+    EXPECT_NE(text.find("Local IPv4 address: 198.51.100.1:"), std::string::npos);
+    EXPECT_NE(text.find("Local IPv6 address: [fd42::1]:"), std::string::npos);
+    EXPECT_NE(std::find(types.begin(), types.end(), "_printer._tcp.local."), types.end()) << text;
+}
+
+TEST_F(MdnsNetns, TheResponderIsBrowsedWithItsTxtAndItsGoodbyeRemovesIt) {
+    std::string why;
+    if (!mdnstest::ZeroconfResponder::available(&why)) GTEST_SKIP() << why;
+    // The browser in the printer namespace: prints each service it resolves and each it loses.
+    const std::string script = dir + "/browse.py";
+    write_file(script,
+               "import sys, time\n"
+               "from zeroconf import Zeroconf, ServiceBrowser, ServiceStateChange, IPVersion\n"
+               "zc = Zeroconf(interfaces=['" + std::string(NetnsPair::kPrinter4) + "'], ip_version=IPVersion.V4Only)\n"
+               "def changed(zeroconf, service_type, name, state_change):\n"
+               "    if state_change is ServiceStateChange.Removed:\n"
+               "        print('removed', name, flush=True)\n"
+               "        return\n"
+               "    info = zeroconf.get_service_info(service_type, name, timeout=5000)\n"
+               "    if info is None: return\n"
+               "    txt = ' '.join(k.decode() + '=' + (v or b'').decode() for k, v in sorted(info.properties.items()))\n"
+               "    print('resolved', name, info.port, info.server, ','.join(info.parsed_addresses()), txt, flush=True)\n"
+               "print('browsing', flush=True)\n"
+               "ServiceBrowser(zc, '_printer._tcp.local.', handlers=[changed])\n"
+               "time.sleep(120)\n");
+    const std::string browserLog = dir + "/browse.log";
+    const pid_t browser = pair.spawnIn(pair.printer(), {"/usr/bin/python3", script}, {}, browserLog);
+    ASSERT_GT(browser, 0);
+    ASSERT_TRUE(waitFor(browserLog, "browsing"));
+
+    // The dump in the printer namespace too: it sees the announce and the goodbye.
+    std::atomic<bool> stopDump{false}, stopService{false};
+    const std::string dumpFile = dir + "/dump.txt";
+    FILE* dumpOut = std::fopen(dumpFile.c_str(), "w");
+    std::thread dump, service;
+    int dumpResult = -1, serviceResult = -1;
+    ASSERT_TRUE(pair.runOnThreadIn(pair.printer(), [&] {
+        dump = std::thread([&] { dumpResult = mdns_dump(dumpOut, &stopDump); });
+    }));
+    mdnsWaits().responderTick = 20;
+    ASSERT_TRUE(pair.runOnThreadIn(pair.client(), [&] {
+        service = std::thread([&] {
+            serviceResult = mdns_service_run(MdnsService{"scantest", "_printer._tcp.local.", 53010}, &stopService);
+        });
+    }));
+    const bool resolved = waitFor(browserLog, "resolved scantest._printer._tcp.local.");
+    stopService = true;
+    service.join();
+    const bool removed = waitFor(browserLog, "removed scantest._printer._tcp.local.");
+    stopDump = true;
+    dump.join();
+    std::fclose(dumpOut);
+    stop_process(browser);
+
+    const std::string browsed = read_file(browserLog), dumped = read_file(dumpFile), text = driverLog();
+    EXPECT_EQ(serviceResult, 0) << text;
+    EXPECT_EQ(dumpResult, 0) << text;
+    ASSERT_TRUE(resolved) << browsed << text;
+    EXPECT_NE(browsed.find("resolved scantest._printer._tcp.local. 53010 scantest.local. 198.51.100.1"), std::string::npos)
+        << browsed;
+    EXPECT_NE(browsed.find(" other=value test=1\n"), std::string::npos) << browsed;
+    EXPECT_TRUE(removed) << browsed;
+    EXPECT_NE(text.find("Sending announce"), std::string::npos);
+    EXPECT_NE(text.find("Sending goodbye"), std::string::npos);
+    EXPECT_NE(dumped.find("answer scantest._printer._tcp.local. TXT test = 1 other = value class 0x8001 ttl 120"),
+              std::string::npos)
+        << dumped;
+    EXPECT_NE(dumped.find("answer _printer._tcp.local. PTR scantest._printer._tcp.local. class 0x0001 ttl 0"),
+              std::string::npos)
+        << dumped;
+}
+
+TEST(MdnsResponder, AnEmptyServiceNameIsRefused) {
+    std::atomic<bool> stop{true};
+    EXPECT_EQ(mdns_service_run(MdnsService{"host", "", 1}, &stop), -1);
+}
+
+}  // namespace
