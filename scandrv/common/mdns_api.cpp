@@ -373,6 +373,8 @@ public:
         for (int i = 0; i < 4; ++i) put16(0);
     }
     bool fits() const { return bytes_.size() <= kMdnsBufferSize; }
+    // One-shot (legacy) replies carry no cache-flush bits.
+    bool legacy = false;
     const std::vector<uint8_t>& bytes() const { return bytes_; }
     void question(const std::string& name, uint16_t type, uint16_t rclass) {
         putName(name);
@@ -385,7 +387,7 @@ public:
                 const std::vector<uint8_t>& data) {
         putName(name);
         put16(type);
-        put16(rclass);
+        put16(legacy ? uint16_t(rclass & 0x7FFF) : rclass);
         put16(uint16_t(ttl >> 16));
         put16(uint16_t(ttl));
         put16(uint16_t(data.size()));
@@ -776,6 +778,7 @@ void answer(const MdnsSocket& s, const uint8_t* msg, size_t size, const sockaddr
     for (const Question& q : questions) {
         const bool any = q.type == kMdnsTypeANY;
         Message m(legacy ? mdns_message_id(msg, size) : 0, 0x8400);
+        m.legacy = legacy;
         if (legacy) m.question(q.name, q.type, q.rclass & 0x7FFF);
         const uint32_t ttl = legacy ? kLegacyTtl : kServiceTtl;
         bool answered = false;
@@ -830,6 +833,8 @@ int mdns_service_run(const MdnsService& service, const std::atomic<bool>* stop) 
         hostname = hostname.substr(0, hostname.find('.'));
     }
     rs.service = withDot(service.service);
+    if (rs.service.size() < 7 || ::strcasecmp(rs.service.c_str() + rs.service.size() - 7, ".local.") != 0)
+        rs.service += "local.";
     rs.instance = hostname + "." + rs.service;
     rs.host = hostname + ".local.";
     rs.port = service.port;

@@ -51,6 +51,14 @@ protected:
         std::string why;
         if (!NetnsPair::available(&why)) GTEST_SKIP() << why;
         ASSERT_TRUE(pair.create(&why)) << why;
+        // Until the links' own IPv6 addresses have passed their duplicate check, IPv6
+        // multicast cannot leave them.
+        for (int i = 0; i < 100; ++i) {
+            const std::string c = pair.runIn(pair.client(), {"ip", "-6", "addr", "show", "tentative"}).out;
+            const std::string p = pair.runIn(pair.printer(), {"ip", "-6", "addr", "show", "tentative"}).out;
+            if (c.empty() && p.empty()) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
         mdnsWaits() = MdnsWaits();
         dir = make_temp_dir("scandrv-mdns");
         std::fseek(runLog(), 0, SEEK_END);
@@ -188,6 +196,88 @@ TEST_F(MdnsNetns, TheResponderIsBrowsedWithItsTxtAndItsGoodbyeRemovesIt) {
     EXPECT_NE(dumped.find("answer _printer._tcp.local. PTR scantest._printer._tcp.local. class 0x0001 ttl 0"),
               std::string::npos)
         << dumped;
+}
+
+struct Lines {
+    std::vector<std::string> lines;
+    bool has(const std::string& part) const {
+        for (const auto& l : lines)
+            if (l.find(part) != std::string::npos) return true;
+        return false;
+    }
+    std::string all() const {
+        std::string t;
+        for (const auto& l : lines) t += l + "\n";
+        return t;
+    }
+};
+
+int collectLines(int, const sockaddr* from, socklen_t fromLength, const uint8_t* msg, size_t size,
+                 const MdnsRecord& r, void* user) {
+    static_cast<Lines*>(user)->lines.push_back(mdns_record_text(msg, size, r, from, fromLength));
+    return 0;
+}
+
+TEST_F(MdnsNetns, AQueryOfEachTypeIsAnsweredByTheResponderToItsOwnPort) {
+    std::atomic<bool> stop{false};
+    int result = -1;
+    std::thread service;
+    mdnsWaits().responderTick = 20;
+    mdnsWaits().replyQuiet = 500;
+    ASSERT_TRUE(pair.runOnThreadIn(pair.client(), [&] {
+        service = std::thread(
+            [&] { result = mdns_service_run(MdnsService{"scantest", "_printer._tcp", 53010}, &stop); });
+    }));
+    for (int i = 0; i < 600 && driverLog().find("Sending announce") == std::string::npos; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    Lines got;
+    int records = -1;
+    ASSERT_TRUE(pair.runOnThreadIn(pair.printer(), [&] {
+        records = mdns_query({{"_printer._tcp.local.", kMdnsTypePTR},
+                              {"scantest._printer._tcp.local.", kMdnsTypeSRV},
+                              {"scantest._printer._tcp.local.", kMdnsTypeTXT},
+                              {"scantest.local.", kMdnsTypeA},
+                              {"scantest.local.", kMdnsTypeAAAA},
+                              {"nobody.local.", kMdnsTypeANY}},
+                             collectLines, &got);
+    }));
+    stop = true;
+    service.join();
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(records, int(got.lines.size()));
+    // One-shot replies: the question echoed, short lifetimes, no cache-flush bits.
+    for (const char* part : {
+             "198.51.100.1:5353 : question scantest.local. AAAA class 0x0001",
+             "198.51.100.1:5353 : answer _printer._tcp.local. PTR scantest._printer._tcp.local. class 0x0001 ttl 10",
+             "answer scantest._printer._tcp.local. SRV scantest.local. priority 0 weight 0 port 53010 class 0x0001 ttl 10",
+             "answer scantest._printer._tcp.local. TXT test = 1 other = value class 0x0001 ttl 10",
+             "answer scantest.local. A 198.51.100.1 class 0x0001 ttl 10",
+             "answer scantest.local. AAAA fd42::1 class 0x0001 ttl 10",
+             "[fd42::1]:5353 : answer scantest._printer._tcp.local. SRV",
+         })
+        EXPECT_TRUE(got.has(part)) << part << "\n" << got.all();
+    EXPECT_FALSE(got.has("nobody")) << got.all();
+    EXPECT_NE(driverLog().find("Read " + std::to_string(records) + " records"), std::string::npos);
+}
+
+TEST_F(MdnsNetns, AtMost32SocketsAreOpened) {
+    for (int i = 1; i <= 40; ++i) {
+        std::string error;
+        ASSERT_TRUE(pair.ip(pair.client(), {"addr", "add", "198.51.101." + std::to_string(i) + "/32", "dev",
+                                            NetnsPair::kClientIf},
+                            &error))
+            << error;
+    }
+    int all = 0, few = 0;
+    ASSERT_TRUE(pair.runOnThreadIn(pair.client(), [&] {
+        int fds[64];
+        all = mdns_open_sockets(fds, 64, 0);
+        mdns_close_sockets(fds, all);
+        few = mdns_open_sockets(fds, 3, kMdnsPort);
+        mdns_close_sockets(fds, few);
+    }));
+    EXPECT_EQ(all, kMdnsMaxSockets);
+    EXPECT_EQ(few, 3);
 }
 
 TEST(MdnsResponder, AnEmptyServiceNameIsRefused) {
