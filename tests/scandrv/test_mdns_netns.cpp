@@ -19,6 +19,7 @@
 #include "mdns_api.h"
 #include "mdns_peers.h"
 #include "netns.h"
+#include "run_command.h"
 #include "temp_home.h"
 
 using namespace testsupport;
@@ -129,6 +130,16 @@ TEST_F(MdnsNetns, TheFinderListsTheSupportedPrinterOncePerAddress) {
     EXPECT_NE(text.find("Local IPv4 address: 198.51.100.1:"), std::string::npos);
     EXPECT_NE(text.find("Local IPv6 address: [fd42::1]:"), std::string::npos);
     EXPECT_NE(std::find(types.begin(), types.end(), "_printer._tcp.local."), types.end()) << text;
+
+    // The same through scanhost's finder command.
+    const CommandResult run = pair.runIn(pair.client(), {bin_path("scanhost"), "--finder", "dnssd"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.out.find("dnssd\tbrand=Zelmar\tmodel=ZX4000DNF\taddress=198.51.100.2\ttype_io=2\tport=53010\t"
+                           "deviceURI=socket://198.51.100.2\tharmonyOSDeviceURI=tcp 198.51.100.2 53010-ZX4000DNF\t"
+                           "adf=1\trearbp=1\tdadf=1\n"),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("dnssd: " + std::to_string(found.size()) + " record"), std::string::npos) << run.out;
 }
 
 TEST_F(MdnsNetns, TheResponderIsBrowsedWithItsTxtAndItsGoodbyeRemovesIt) {
