@@ -240,8 +240,33 @@ struct MdnsSocket {
     int fd = -1;
     sockaddr_storage local{};  // the interface address
     socklen_t localLength = 0;
+    sockaddr_storage mask{};  // the address's netmask
     unsigned ifindex = 0;
 };
+
+// Whether a sender lies on one of the links the sockets serve: inside an address's subnet,
+// or (IPv6) link-local on one of their interfaces. Datagrams from elsewhere are dropped.
+bool onLink(const std::vector<MdnsSocket>& sockets, const sockaddr* from) {
+    for (const MdnsSocket& o : sockets) {
+        if (o.local.ss_family != from->sa_family) continue;
+        if (from->sa_family == AF_INET) {
+            const uint32_t a = reinterpret_cast<const sockaddr_in*>(from)->sin_addr.s_addr;
+            const uint32_t b = reinterpret_cast<const sockaddr_in*>(&o.local)->sin_addr.s_addr;
+            const uint32_t m = reinterpret_cast<const sockaddr_in*>(&o.mask)->sin_addr.s_addr;
+            if (m && (a & m) == (b & m)) return true;
+        } else if (from->sa_family == AF_INET6) {
+            const auto* a = reinterpret_cast<const sockaddr_in6*>(from);
+            if (IN6_IS_ADDR_LINKLOCAL(&a->sin6_addr) && a->sin6_scope_id == o.ifindex) return true;
+            const uint8_t* x = a->sin6_addr.s6_addr;
+            const uint8_t* y = reinterpret_cast<const sockaddr_in6*>(&o.local)->sin6_addr.s6_addr;
+            const uint8_t* m = reinterpret_cast<const sockaddr_in6*>(&o.mask)->sin6_addr.s6_addr;
+            bool same = m[0] != 0;
+            for (int i = 0; i < 16 && same; ++i) same = (x[i] & m[i]) == (y[i] & m[i]);
+            if (same) return true;
+        }
+    }
+    return false;
+}
 
 void setNonBlocking(int fd) { ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK); }
 
@@ -334,6 +359,7 @@ std::vector<MdnsSocket> openSockets(int max, uint16_t port) {
             s.fd = openIpv4(*a, port);
             std::memcpy(&s.local, a, sizeof *a);
             s.localLength = sizeof *a;
+            if (i->ifa_netmask) std::memcpy(&s.mask, i->ifa_netmask, sizeof(sockaddr_in));
             if (s.fd < 0) continue;
             const std::string text = mdns_format_address(i->ifa_addr, s.localLength);
             LOG_INFO("Local IPv4 address: %.*s\n", int(text.size()), text.c_str());
@@ -345,6 +371,7 @@ std::vector<MdnsSocket> openSockets(int max, uint16_t port) {
             s.fd = openIpv6(*a, s.ifindex, port);
             std::memcpy(&s.local, a, sizeof *a);
             s.localLength = sizeof *a;
+            if (i->ifa_netmask) std::memcpy(&s.mask, i->ifa_netmask, sizeof(sockaddr_in6));
             if (s.fd < 0) continue;
             const std::string text = mdns_format_address(i->ifa_addr, s.localLength);
             LOG_INFO("Local IPv6 address: %.*s\n", int(text.size()), text.c_str());
@@ -501,6 +528,11 @@ int readReplies(const std::vector<MdnsSocket>& sockets, MdnsRecordCallback callb
                 const ssize_t n = ::recvfrom(fds[i].fd, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from),
                                              &fromLength);
                 if (n < 0) break;
+                if (!onLink(sockets, reinterpret_cast<const sockaddr*>(&from))) {
+                    const std::string text = mdns_format_address(reinterpret_cast<const sockaddr*>(&from), fromLength);
+                    LOG_INFO("Ignoring a datagram from %s: not on a local link\n", text.c_str());
+                    continue;
+                }
                 if (datagram)
                     datagram(sockets[i], buffer, size_t(n), reinterpret_cast<const sockaddr*>(&from), fromLength, user);
                 else

@@ -291,6 +291,44 @@ TEST_F(MdnsNetns, AtMost32SocketsAreOpened) {
     EXPECT_EQ(few, 3);
 }
 
+TEST_F(MdnsNetns, DatagramsFromOffTheLinkAreIgnored) {
+    std::string error;
+    ASSERT_TRUE(pair.ip(pair.printer(), {"addr", "add", "203.0.113.5/32", "dev", NetnsPair::kPrinterIf}, &error))
+        << error;
+    ASSERT_TRUE(pair.ip(pair.client(), {"route", "add", "203.0.113.5/32", "dev", NetnsPair::kClientIf}, &error))
+        << error;
+    std::atomic<bool> stop{false};
+    const std::string dumpFile = dir + "/dump.txt";
+    FILE* out = std::fopen(dumpFile.c_str(), "w");
+    std::thread dump;
+    mdnsWaits().responderTick = 20;
+    ASSERT_TRUE(pair.runOnThreadIn(pair.client(), [&] { dump = std::thread([&] { mdns_dump(out, &stop); }); }));
+    for (int i = 0; i < 600 && driverLog().find("for mDNS dump") == std::string::npos; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // The same answer from an address outside the link's subnet, then from one inside it.
+    const std::string send =
+        "import socket, sys\n"
+        "def reply(key):\n"
+        "    txt = bytes([len(key)]) + key\n"
+        "    return (bytes.fromhex('000084000000000100000000') + b'\\x01x\\x05local\\x00' +\n"
+        "            bytes.fromhex('00100001000000780000')[:8] + len(txt).to_bytes(2, 'big') + txt)\n"
+        "for source, key in (('203.0.113.5', b'offlink=1'), ('198.51.100.2', b'onlink=1')):\n"
+        "    s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)\n"
+        "    s.bind((source, 0))\n"
+        "    s.sendto(reply(key), ('198.51.100.1', 5353))\n";
+    const CommandResult sent = pair.runIn(pair.printer(), {"/usr/bin/python3", "-c", send});
+    EXPECT_EQ(sent.exitCode, 0) << sent.err;
+    const bool seen = waitFor(dumpFile, "onlink");
+    stop = true;
+    dump.join();
+    std::fclose(out);
+    const std::string dumped = read_file(dumpFile);
+    EXPECT_TRUE(seen) << dumped << driverLog();
+    EXPECT_NE(dumped.find("198.51.100.2:"), std::string::npos) << dumped;
+    EXPECT_EQ(dumped.find("offlink"), std::string::npos) << dumped;
+    EXPECT_NE(driverLog().find("Ignoring a datagram from 203.0.113.5:"), std::string::npos);
+}
+
 TEST(MdnsResponder, AnEmptyServiceNameIsRefused) {
     std::atomic<bool> stop{true};
     EXPECT_EQ(mdns_service_run(MdnsService{"host", "", 1}, &stop), -1);
