@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <thread>
@@ -36,14 +37,18 @@ bool waitFor(const std::string& file, const std::string& word, int ms = 30000) {
     return false;
 }
 
-// The driver log of the whole run, read from where each test began.
-FILE* runLog() {
-    static FILE* f = [] {
-        FILE* t = std::tmpfile();
-        log_set_streams(t, t, t);
-        return t;
+// The driver log of the whole run: written (appending) by every thread of the module,
+// read through a handle of its own from where each test began.
+const std::string& runLog() {
+    static const std::string folder = make_temp_dir("scandrv-mdns-log");
+    static const std::string path = [] {
+        const std::string p = folder + "/driver.log";
+        FILE* f = std::fopen(p.c_str(), "a");
+        log_set_streams(f, f, f);
+        std::atexit([] { remove_tree(folder); });
+        return p;
     }();
-    return f;
+    return path;
 }
 
 class MdnsNetns : public ::testing::Test {
@@ -62,28 +67,20 @@ protected:
         }
         mdnsWaits() = MdnsWaits();
         dir = make_temp_dir("scandrv-mdns");
-        std::fseek(runLog(), 0, SEEK_END);
-        logStart = std::ftell(runLog());
+        logStart = read_file(runLog()).size();
     }
     void TearDown() override {
         mdnsWaits() = MdnsWaits();
         if (!dir.empty()) remove_tree(dir);
     }
     std::string driverLog() const {
-        FILE* f = runLog();
-        std::fflush(f);
-        std::fseek(f, logStart, SEEK_SET);
-        std::string text;
-        char buffer[4096];
-        size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
-        std::fseek(f, 0, SEEK_END);
-        return text;
+        const std::string text = read_file(runLog());
+        return text.size() > logStart ? text.substr(logStart) : std::string();
     }
 
     NetnsPair pair;
     std::string dir;
-    long logStart = 0;
+    size_t logStart = 0;
 };
 
 TEST_F(MdnsNetns, TheFinderListsTheSupportedPrinterOncePerAddress) {
@@ -121,6 +118,7 @@ TEST_F(MdnsNetns, TheFinderListsTheSupportedPrinterOncePerAddress) {
         EXPECT_EQ(std::string(r.harmonyOSDeviceURI), std::string("tcp ") + r.ipaddress + " 53010-ZX4000DNF");
     }
     EXPECT_EQ(perAddress[NetnsPair::kPrinter4], 1) << text << avahi.log();
+    EXPECT_EQ(perAddress[NetnsPair::kPrinter6], 1) << text;
     for (const auto& [address, count] : perAddress) EXPECT_EQ(count, 1) << address;
     // Both instances and the other make answered; only the supported model was kept.
     EXPECT_NE(text.find("Not a supported model: QX900 at 198.51.100.2"), std::string::npos) << text;
@@ -176,6 +174,8 @@ TEST_F(MdnsNetns, TheResponderIsBrowsedWithItsTxtAndItsGoodbyeRemovesIt) {
     ASSERT_TRUE(pair.runOnThreadIn(pair.printer(), [&] {
         dump = std::thread([&] { dumpResult = mdns_dump(dumpOut, &stopDump); });
     }));
+    for (int i = 0; i < 600 && driverLog().find("for mDNS dump") == std::string::npos; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
     mdnsWaits().responderTick = 20;
     ASSERT_TRUE(pair.runOnThreadIn(pair.client(), [&] {
         service = std::thread([&] {
