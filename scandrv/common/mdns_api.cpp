@@ -872,7 +872,7 @@ int mdns_service_run(const MdnsService& service, const std::atomic<bool>* stop) 
     rs.port = service.port;
     const std::vector<MdnsSocket> sockets = openSockets(kMdnsMaxSockets, kMdnsPort);
     if (sockets.empty()) {
-        LOG_ERROR("Failed to open any client sockets\n");
+        LOG_ERROR("Failed to open any service sockets\n");
         return -1;
     }
     rs.sockets = &sockets;
@@ -908,7 +908,7 @@ int dumpCallback(int, const sockaddr* from, socklen_t fromLength, const uint8_t*
 int mdns_dump(FILE* out, const std::atomic<bool>* stop) {
     const std::vector<MdnsSocket> sockets = openSockets(kMdnsMaxSockets, kMdnsPort);
     if (sockets.empty()) {
-        LOG_ERROR("Failed to open any client sockets\n");
+        LOG_ERROR("Failed to open any service sockets\n");
         return -1;
     }
     LOG_INFO("Opened %d socket%s for mDNS dump\n", int(sockets.size()), plural(sockets.size()));
