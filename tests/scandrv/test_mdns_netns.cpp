@@ -140,6 +140,28 @@ TEST_F(MdnsNetns, TheFinderListsTheSupportedPrinterOncePerAddress) {
     EXPECT_NE(run.out.find("dnssd: " + std::to_string(found.size()) + " record"), std::string::npos) << run.out;
 }
 
+TEST_F(MdnsNetns, TheFinderAlsoReadsZeroconfReplies) {
+    std::string why;
+    if (!mdnstest::ZeroconfResponder::available(&why)) GTEST_SKIP() << why;
+    mdnstest::ZeroconfResponder zeroconf;
+    ASSERT_TRUE(zeroconf.start(pair,
+                               {{"Lab scanner", {"_printer._tcp"}, {"usb_MFG=Zelmar", "usb_MDL=ZX2100"}, 515},
+                                {"Lab other", {"_printer._tcp"}, {"usb_MFG=Quorin", "usb_MDL=QX1"}, 516}},
+                               {NetnsPair::kPrinter4}, &why))
+        << why;
+    std::vector<ZELMAR_Scanner> found;
+    ASSERT_TRUE(pair.runOnThreadIn(pair.client(), [&] {
+        ZELMAR_Scanner* list = nullptr;
+        const int n = NET_FindDNSSDScanners(&list);
+        found.assign(list, list + n);
+        delete[] list;
+    }));
+    ASSERT_EQ(found.size(), 1u) << driverLog() << zeroconf.log();
+    EXPECT_STREQ(found[0].ipaddress, NetnsPair::kPrinter4);
+    EXPECT_STREQ(found[0].modelName, "ZX2100");
+    EXPECT_STREQ(found[0].harmonyOSDeviceURI, "tcp 198.51.100.2 53010-ZX2100");
+}
+
 TEST_F(MdnsNetns, TheResponderIsBrowsedWithItsTxtAndItsGoodbyeRemovesIt) {
     std::string why;
     if (!mdnstest::ZeroconfResponder::available(&why)) GTEST_SKIP() << why;
