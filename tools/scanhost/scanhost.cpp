@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "driver_log.h"
+#include "finders.h"
 #include "icd.h"
 #include "icd_wire.h"
 #include "json.h"
@@ -27,6 +29,7 @@ namespace {
 struct Options {
     std::string driver, script, transcript, out = ".";
     int timeoutMs = 60000;
+    std::string finder;  // --finder: run a driver finder instead of a script
 };
 
 // A band page being collected from progress notifications.
@@ -372,7 +375,8 @@ private:
 
 int usage() {
     std::fprintf(stderr,
-                 "usage: scanhost --driver PATH --script FILE [--transcript FILE] [--out DIR] [--timeout-ms N]\n");
+                 "usage: scanhost --driver PATH --script FILE [--transcript FILE] [--out DIR] [--timeout-ms N]\n"
+                 "       scanhost --finder dnssd [--log stderr]\n");
     return 2;
 }
 
@@ -387,8 +391,12 @@ int main(int argc, char** argv) {
         else if (k == "--transcript") o.transcript = v;
         else if (k == "--out") o.out = v;
         else if (k == "--timeout-ms") o.timeoutMs = std::atoi(v.c_str());
+        else if (k == "--finder") o.finder = v;
+        else if (k == "--log" && v == "stderr") log_set_streams(stderr, stderr, stderr);
         else return usage();
     }
+    if (o.finder == "dnssd") return runDnssdFinder(stdout);
+    if (!o.finder.empty()) return usage();
     if (o.driver.empty() || o.script.empty()) return usage();
     std::ifstream script(o.script);
     if (!script) {

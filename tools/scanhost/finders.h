@@ -1,0 +1,9 @@
+#pragma once
+// scanhost --finder NAME: runs one of the driver's finders and prints one line per record
+// (tab-separated key=value fields), then a count line.
+#include <cstdio>
+
+#include "scanner_record.h"
+
+void printFinderRecord(FILE* out, const char* finder, const ZELMAR_Scanner& record);
+int runDnssdFinder(FILE* out);
