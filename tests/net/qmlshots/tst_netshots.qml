@@ -91,7 +91,7 @@ TestCase {
         // check would reach outside the loopback network).
         page.networkName = NetConfigs.wifiInfo.ssid
         page.configWIFI = true
-        page.networkButtonText = "Replace Network"
+        page.networkButtonText = qsTranslate("WLANPage", "Replace Network")
         shot(hostWindow.contentItem, "net_wlan.png")
     }
     function test_2_wifiWindow() {
