@@ -5,12 +5,10 @@
 // the device it finds (by IPv4, and by IPv6 with the default route's scope),
 // no password reaches the host's log, and the five views are drawn from the
 // devices' answers in English and Chinese (build/tests/screenshots/sim/<language>).
-#include "cupsd_fixture.h"
-#include "devsim_server.h"
 #include "device/devicecommands.h"
+#include "devsim_queues.h"
 #include "netns.h"
 #include "run_command.h"
-#include "temp_home.h"
 
 #include <QImage>
 #include <QString>
@@ -20,10 +18,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
-#include <fstream>
-#include <memory>
-#include <sstream>
-#include <unistd.h>
 
 using namespace testsupport;
 
@@ -36,19 +30,6 @@ constexpr const char* kQueueV4 = "SimWifiV4";   // one with IPv4 only, major 1
 constexpr const char* kGb18030 = "\xb2\xe2\xca\xd4\xcd\xf8";  // "测试网"
 const char* const kSecrets[] = {"Gb-Join-pw1", "Poll-Join-pw3", "Ent-Join-pw2", "Tls-Key-pw4", "Stor3d-key-pw",
                                 "hotspot-Key1"};
-
-std::string readText(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-std::string replaced(std::string text, const std::string& from, const std::string& to) {
-    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-        text.replace(at, from.size(), to);
-    return text;
-}
 
 template <typename T>
 std::vector<uint8_t> bytesOf(const T& record, size_t size) {
@@ -114,7 +95,7 @@ void fillDevice(devsim::DeviceCore& core, uint8_t host, bool withV6) {
     core.setValue(262, 36, bytesOf(radius, 256));
 }
 
-std::vector<devsim::Frame> framesOf(devsim::SimulatedDevice& d, int command, int sub) {
+std::vector<devsim::Frame> framesOf(SimDevice& d, int command, int sub) {
     std::vector<devsim::Frame> out;
     for (const devsim::Frame& f : d.core().frames())
         if (f.command == command && f.sub == sub) out.push_back(f);
@@ -131,11 +112,7 @@ class NetPagesSim : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         std::string why;
-        if (geteuid() != 0) {
-            skip_ = "the devices listen on port 9100 in a namespace of the test's own: needs root";
-            return;
-        }
-        if (!NetnsPair::available(&why) || !CupsdFixture::available(&why)) {
+        if (!NetnsPair::available(&why) || !DevsimQueues::available(&why)) {
             skip_ = why;
             return;
         }
@@ -149,53 +126,38 @@ protected:
             failed_ = "default route: " + why;
             return;
         }
-        cupsd_ = new CupsdFixture;
-        const std::string ppdText = replaced(readText(source_path("tests/core/data/zelmar-sim.ppd")), "Zelmar PZ3004DW", kModel);
-        const std::string ppdDir = cupsd_->makeFolder("ppd");
-        const std::string ppd = ppdDir + "/mz1074dnw.ppd";
-        std::ofstream(ppd) << ppdText;
+        rig_ = new DevsimQueues(96);
         // The driver list AddDevice looks the model up in.
-        cupsd_->addDriver("zelmarsim", "#!/bin/sh\n"
-                                       "case \"$1\" in\n"
-                                       "list) echo '\"zelmarsim:0/mz1074dnw.ppd\" en \"Zelmar\" \"" + std::string(kModel) +
-                                           "\" \"MFG:Zelmar;MDL:MZ1074DNW;\"' ;;\n"
-                                           "cat) exec cat '" + ppd + "' ;;\n"
-                                           "esac\n");
-        if (!cupsd_->start(&why)) {
+        const std::string ppd = rig_->ppdFor(kModel);
+        rig_->cupsd().addDriver("zelmarsim", "#!/bin/sh\n"
+                                             "case \"$1\" in\n"
+                                             "list) echo '\"zelmarsim:0/mz1074dnw.ppd\" en \"Zelmar\" \"" +
+                                                 std::string(kModel) + "\" \"MFG:Zelmar;MDL:MZ1074DNW;\"' ;;\n"
+                                                 "cat) exec cat '" + ppd + "' ;;\n"
+                                                 "esac\n");
+        if (!rig_->start(&why)) {
             failed_ = "cupsd: " + why;
             return;
         }
-        v6_ = new devsim::SimulatedDevice;
-        v4_ = new devsim::SimulatedDevice;
-        v6_->core().setVersionText("V2.1.3");
-        v4_->core().setVersionText("V1.9");
-        fillDevice(v6_->core(), 7, true);
-        fillDevice(v4_->core(), 8, false);
-        bool started = false;
-        pair_->runOnThreadIn(pair_->client(), [&] {
-            started = v6_->start("127.0.0.5", 9100, &why) && v4_->start("127.0.0.6", 9100, &why);
+        // The devices listen inside the namespace the host runs in.
+        pair_->runOnThreadIn(pair_->client(), [] {
+            v6_ = rig_->addDevice(kModel, "V2.1.3");
+            v4_ = rig_->addDevice(kModel, "V1.9");
         });
-        if (!started) {
-            failed_ = "devices: " + why;
+        if (!v6_ || !v4_) {
+            failed_ = "no address for the devices";
             return;
         }
-        for (auto q : {std::make_pair(kQueueV6, "127.0.0.5"), std::make_pair(kQueueV4, "127.0.0.6")}) {
-            const CommandResult r = run_command(
-                {"lpadmin", "-p", q.first, "-E", "-v", std::string("socket://") + q.second + ":9100", "-P", ppd});
-            if (r.exitCode != 0) {
-                failed_ = "lpadmin: " + r.err + cupsd_->readErrorLog();
-                return;
-            }
-        }
+        fillDevice(v6_->core(), 7, true);
+        fillDevice(v4_->core(), 8, false);
+        if (!rig_->addQueue(kQueueV6, *v6_, &why) || !rig_->addQueue(kQueueV4, *v4_, &why)) failed_ = "lpadmin: " + why;
     }
     static void TearDownTestSuite() {
-        delete v6_;
-        delete v4_;
-        delete cupsd_;
+        delete rig_;
         delete pair_;
-        v6_ = v4_ = nullptr;
-        cupsd_ = nullptr;
+        rig_ = nullptr;
         pair_ = nullptr;
+        v6_ = v4_ = nullptr;
     }
     void SetUp() override {
         ASSERT_TRUE(failed_.empty()) << failed_;
@@ -205,37 +167,26 @@ protected:
     // Runs the host (under Xvfb when `screens`) in the client namespace.
     static CommandResult runHost(const std::string& input, const std::string& lang, const std::string& shotDir,
                                  bool screens) {
-        const std::string home = make_temp_dir("pelk-netsim");
-        CommandOptions o;
-        o.env = {{"HOME", home}, {"XDG_CONFIG_HOME", home + "/config"}, {"XDG_RUNTIME_DIR", home},
-                 {"QT_QUICK_BACKEND", "software"}, {"PELK_TEST_LANGUAGE", lang}, {"PELK_SHOT_DIR", shotDir}};
-        if (screens) {
-            o.env.emplace_back("QT_QPA_PLATFORM", "xcb");
-            o.unsetEnv = {"DISPLAY", "WAYLAND_DISPLAY"};
-        } else {
-            o.env.emplace_back("QT_QPA_PLATFORM", "offscreen");
-        }
-        o.timeoutMs = 240000;
-        std::vector<std::string> argv;
-        if (screens) argv.push_back(source_path("tests/support/xvfb-screenshot.sh"));
-        argv.insert(argv.end(), {PELK_QML_TEST_HOST, "-input", source_path(input)});
-        CommandResult r = pair_->runIn(pair_->client(), argv, o);
-        remove_tree(home);
-        return r;
+        QmlRunOptions o;
+        o.env = {{"PELK_TEST_LANGUAGE", lang}, {"PELK_SHOT_DIR", shotDir}, {"PELK_NETSIM_URI_V6", v6_->uri()},
+                 {"PELK_NETSIM_URI_V4", v4_->uri()}};
+        o.underXvfb = screens;
+        o.netns = pair_->client();
+        return rig_->runQml(input, o);
     }
 
     static std::string skip_, failed_;
     static NetnsPair* pair_;
-    static CupsdFixture* cupsd_;
-    static devsim::SimulatedDevice* v6_;
-    static devsim::SimulatedDevice* v4_;
+    static DevsimQueues* rig_;
+    static SimDevice* v6_;
+    static SimDevice* v4_;
 };
 
 std::string NetPagesSim::skip_, NetPagesSim::failed_;
 NetnsPair* NetPagesSim::pair_ = nullptr;
-CupsdFixture* NetPagesSim::cupsd_ = nullptr;
-devsim::SimulatedDevice* NetPagesSim::v6_ = nullptr;
-devsim::SimulatedDevice* NetPagesSim::v4_ = nullptr;
+DevsimQueues* NetPagesSim::rig_ = nullptr;
+SimDevice* NetPagesSim::v6_ = nullptr;
+SimDevice* NetPagesSim::v4_ = nullptr;
 
 TEST_F(NetPagesSim, thePagesReadJoinApplyPollAndAddAgainstTheDevicesAndLogNoPassword) {
     v6_->core().clearFrames();

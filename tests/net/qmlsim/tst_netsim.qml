@@ -105,7 +105,7 @@ TestCase {
     function init() {
         box.close()
         maskRect.close()
-        setPrinter("SimWifi", "socket://127.0.0.5:9100")
+        setPrinter("SimWifi", pelkTestEnv.PELK_NETSIM_URI_V6)
     }
     function cleanup() {
         if (page) page.destroy()
@@ -179,10 +179,10 @@ TestCase {
     }
     function test_3_theFoundDeviceIsAddedByIPv6WithTheScope() {
         compare(NetConfigs.getIpv6ScopeId(), "veth-c")
-        addedBy("SimWifi", "socket://127.0.0.5:9100", "198.51.100.7")
+        addedBy("SimWifi", pelkTestEnv.PELK_NETSIM_URI_V6, "198.51.100.7")
     }
     function test_4_aDeviceWithoutIPv6IsAddedByIPv4() {
-        addedBy("SimWifiV4", "socket://127.0.0.6:9100", "198.51.100.8")
+        addedBy("SimWifiV4", pelkTestEnv.PELK_NETSIM_URI_V4, "198.51.100.8")
     }
 
     function test_5_theDialogsSettingsReachTheDeviceOnApply() {
@@ -218,7 +218,7 @@ TestCase {
     }
 
     function test_6_theWiredTabAppliesDhcp() {
-        setPrinter("SimWifiV4", "socket://127.0.0.6:9100")
+        setPrinter("SimWifiV4", pelkTestEnv.PELK_NETSIM_URI_V4)
         open("qrc:/qmlui/DeviceSettingPage/EthernetPage.qml", {}, NetConfigs.readConfigsV6Finished)
         compare(NetConfigs.ethernetConfigsV4.IPAddress, "198.51.100.108")
         tryVerify(function () { return page.applyButton.enabled })

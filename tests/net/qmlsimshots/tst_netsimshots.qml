@@ -46,7 +46,7 @@ TestCase {
     function init() {
         var q = "SimWifi"
         DeviceInfo.printerListJson = [{ name: q, queueName: q, displayName: q, makeAndModel: "Zelmar MZ1074DNW",
-                                        deviceUri: "socket://127.0.0.5:9100", status: 0, isConnected: true,
+                                        deviceUri: pelkTestEnv.PELK_NETSIM_URI_V6, status: 0, isConnected: true,
                                         jsonProperty: { hasWiFi: true, hasWiredNetwork: true } }]
         DeviceInfo.currentPrinterModelName = "Zelmar MZ1074DNW"
         DeviceInfo.currentPrinterName = q

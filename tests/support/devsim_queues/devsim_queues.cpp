@@ -129,7 +129,8 @@ CommandResult DevsimQueues::runQml(const std::string& qmlFolder, const QmlRunOpt
     }
     o.timeoutMs = options.timeoutMs;
     std::vector<std::string> argv;
-    if (options.underXvfb) argv = {"bash", source_path("tests/support/xvfb-screenshot.sh")};
+    if (!options.netns.empty()) argv = {"ip", "netns", "exec", options.netns};
+    if (options.underXvfb) argv.insert(argv.end(), {"bash", source_path("tests/support/xvfb-screenshot.sh")});
     argv.push_back(helper_path(options.host));
     argv.push_back("-input");
     argv.push_back(source_path(qmlFolder));

@@ -41,6 +41,7 @@ struct QmlRunOptions {
     bool underXvfb = false;  // in a real window (xvfb-screenshot.sh, QT_QPA_PLATFORM=xcb)
     int timeoutMs = 240000;
     std::string configText;  // the settings file the host starts with (NewPELK.conf)
+    std::string netns;       // a network namespace of the test's own to run in (ip netns exec)
 };
 
 class DevsimQueues {
@@ -57,7 +58,8 @@ public:
     CupsdFixture& cupsd() { return cupsd_; }
 
     // A device reporting `model` (device ID and sysDescr) and `version` ("" for none),
-    // its status record `status`; null when no address was free.
+    // its status record `status`; null when no address was free. It listens in the
+    // calling thread's network namespace.
     SimDevice* addDevice(const std::string& model, const std::string& version = "V1.9",
                          const devsim::StatusRecord& status = defaultStatus());
     static devsim::StatusRecord defaultStatus();
