@@ -248,7 +248,7 @@ TEST_F(NetPagesSim, theFiveViewsAreDrawnFromTheDevicesInEnglishAndChinese) {
         const std::string dir = std::string(PELK_SHOT_ROOT) + "/" + lang;
         run_command({"mkdir", "-p", dir});
         const char* files[] = {"net_wlan.png", "net_wifi_window.png", "net_enterprise_peap.png", "net_enterprise_tls.png",
-                               "net_ethernet.png", "net_ethernet_dialog.png", "net_ip_dialog.png"};
+                               "net_ethernet.png", "net_ethernet_dialog.png", "net_ip_dialog.png", "net_ip_dialog_v6.png"};
         for (const char* f : files) std::remove((dir + "/" + f).c_str());
         const CommandResult host = runHost("tests/net/qmlsimshots", lang, dir, true);
         EXPECT_EQ(host.exitCode, 0) << host.out << host.err;

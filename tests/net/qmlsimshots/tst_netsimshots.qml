@@ -120,5 +120,16 @@ TestCase {
         page.openIpSettings()
         tryVerify(function () { return maskRect.loaderItem.ipField.text.indexOf("198.51.100.") === 0 })
         save(hostWindow.contentItem, "net_ip_dialog.png")
+        // The IPv6 half, scrolled into view.
+        var flick = flickableIn(maskRect.loaderItem)
+        verify(flick)
+        flick.contentY = flick.contentHeight - flick.height
+        save(hostWindow.contentItem, "net_ip_dialog_v6.png")
+    }
+    function flickableIn(item) {
+        if (!item) return null
+        if (item.contentY !== undefined && item.flickableDirection !== undefined) return item
+        for (var i = 0; i < item.children.length; ++i) { var f = flickableIn(item.children[i]); if (f) return f }
+        return null
     }
 }
