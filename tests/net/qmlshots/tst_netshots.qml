@@ -10,8 +10,9 @@ import "qrc:/qmlcontrols"
 TestCase {
     name: "NetShots"
     when: windowShown
-    // The host sits in build/tests.
+    // PELK_SHOT_DIR names the folder; else build/tests/screenshots beside the host.
     readonly property string dir: {
+        if (pelkTestEnv.PELK_SHOT_DIR) return pelkTestEnv.PELK_SHOT_DIR
         var a = String(Qt.application.arguments[0])
         return a.substring(0, a.lastIndexOf("/")) + "/screenshots"
     }
@@ -90,7 +91,7 @@ TestCase {
         // check would reach outside the loopback network).
         page.networkName = NetConfigs.wifiInfo.ssid
         page.configWIFI = true
-        page.networkButtonText = "Replace Network"
+        page.networkButtonText = qsTranslate("WLANPage", "Replace Network")
         shot(hostWindow.contentItem, "net_wlan.png")
     }
     function test_2_wifiWindow() {

@@ -186,7 +186,7 @@ Item {
             if (result) {
                 var m = page.mask()
                 if (!m) return
-                m.loadingItem("qrc:/qmlui/IPDeviceAddResultPage.qml")
+                m.loadingItem("qrc:/qmlui/SearchAddPage/IPDeviceAddResultPage.qml")
                 var r = m.loaderItem
                 if (r) {
                     r.targetName = msg
