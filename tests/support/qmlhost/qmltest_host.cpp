@@ -1,5 +1,6 @@
 // The Qt Quick Test host of the pages: qmltestrunner's options, with what main
-// registers replaced by doubles (the bridge, the USB monitor, printer set-up),
+// registers replaced by doubles (the bridge, the USB monitor, printer set-up;
+// the network settings model sends nowhere),
 // the real settings store in a private HOME, and links caught instead of opened.
 #include "host_doubles.h"
 #include "temp_home.h"
@@ -7,6 +8,7 @@
 
 #include "app/appsettingsmanager.h"
 #include "app/platforminfo.h"
+#include "bridge/netconfigs.h"
 #include "discovery/adddevice.h"
 #include "qml/qmlresources.h"
 #include "scan/filesaver.h"
@@ -46,6 +48,16 @@ public slots:
         else
             qmlRegisterType<AddDeviceDouble>("com.adddevice", 1, 0, "AddDevice");
         qmlRegisterType<PlatformInfo>("com.PlatformInfo", 1, 0, "PlatformInfo");
+        // The network settings model without a bridge: it sends nothing; a test
+        // answers for the printer by emitting its signals.
+        auto* net = new NetConfigs(nullptr, engine);
+        qmlRegisterSingletonInstance<NetConfigs>("pelk.wifi", 1, 0, "NetConfigs", net);
+        qmlRegisterType<WifiAP>("pelk.wifi", 1, 0, "WifiAP");
+        qmlRegisterType<WifiInfo>("pelk.wifi", 1, 0, "WifiInfo");
+        qmlRegisterType<WifiSoftAP>("pelk.wifi", 1, 0, "WifiSoftAP");
+        qmlRegisterType<WifiConfigsV4>("pelk.wifi", 1, 0, "WifiConfigsV4");
+        qmlRegisterType<WifiConfigsV6>("pelk.wifi", 1, 0, "WifiConfigsV6");
+        qmlRegisterAnonymousType<WifiAPs>("pelk.wifi", 1);
         // The scan pages: the real saver and image editor (they touch only the files a test gives).
         qmlRegisterType<FileSaver>("pelk.filesaver", 1, 0, "FileSaver");
         m_editors.push_back(std::make_unique<ImageProcess>());  // outlives the engine and its provider
