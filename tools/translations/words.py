@@ -209,7 +209,6 @@ W = {
  "First open box guide!": (None, "开箱指南！"),
  "Add a printer to get started.": (None, "添加一台打印机即可开始使用。"),
  "Search Device": (None, "搜索设备"), "Back": (None, "返回"), "Choose how to search for your device.": (None, "请选择搜索设备的方式。"),
- "A new USB printer was found.": (None, "发现新的USB打印机。"), "Setting up the printer...": (None, "正在设置打印机..."),
  "Start": (None, "开始"), "Print the calibration page to align the print head.": (None, "打印校准页以对齐打印头。"),
  "Print head alignment": (None, "打印头对齐"), "Automatic alignment": (None, "自动对齐"),
  "Scan page": (None, "扫描页面"), "Copy page": (None, "复印页面"), "ID card copy page": (None, "身份证复印页面"),
