@@ -23,6 +23,29 @@
 #include <memory>
 #include <vector>
 
+#ifdef PELK_FAKE_USB_BUS
+#include "app/modelsupport.h"
+#include "fakeusb/fakeusb.h"
+
+#include <QStringList>
+
+namespace {
+// The bus of the fake-USB host: PELK_FAKE_USB lists printers as
+// "pid,product,serial" (pid in hex) separated by "|".
+void fillFakeBus() {
+    fakeusb::reset();
+    const QStringList devices = qEnvironmentVariable("PELK_FAKE_USB").split(QLatin1Char('|'), Qt::SkipEmptyParts);
+    for (const QString& d : devices) {
+        const QStringList f = d.split(QLatin1Char(','));
+        if (f.size() != 3) continue;
+        fakeusb::Device dev = fakeusb::printerDevice(kMakerUsbVendorId, uint16_t(f[0].toUInt(nullptr, 16)), f[2].toStdString());
+        dev.product = f[1].toStdString();
+        fakeusb::addDevice(dev);
+    }
+}
+}  // namespace
+#endif
+
 class HostSetup : public QObject {
     Q_OBJECT
 public:
@@ -37,6 +60,9 @@ public slots:
         QCoreApplication::setOrganizationDomain(QStringLiteral("YT"));
         pelk_qml_init_resources();
         AppSettingsManager::ensurePrivateSettingsFile();
+#ifdef PELK_FAKE_USB_BUS
+        fillFakeBus();
+#endif
     }
 
     void qmlEngineAvailable(QQmlEngine* engine) {
