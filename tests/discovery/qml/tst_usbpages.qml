@@ -142,8 +142,15 @@ TestCase {
         openWifiFlow([queue("Zelmar_PZ3004DW-USB", "Zelmar PZ3004DW", "usb://Zelmar/PZ3004DW?serial=SN1", "SN1")])
         found([usb("Zelmar PZ3004DW", "SN1")])
         mouseClick(findChild(card(), "connectButton"))
-        compare(wifiWindow().targetPrinter, "Zelmar_PZ3004DW-USB")
+        var win = wifiWindow()
+        compare(win.targetPrinter, "Zelmar_PZ3004DW-USB")
         compare(calls("addPrinter").length, 0)
+        verify(page.wifiSetupRunning)
+        win.closing()   // the Wi-Fi window's Cancel
+        verify(!page.wifiSetupRunning)
+        verify(!w.maskRectId.visible)
+        NetConfigs.wifiChanged(0, pos)
+        verify(!findChild(page, "statusTimer").running, "a late answer starts nothing")
     }
 
     // An R72 model: Wi-Fi set, then status reads, then address rounds.
