@@ -23,8 +23,10 @@ W = {
  "IPv4:": (None, "IPv4："), "IPv6:": (None, "IPv6："), "Add": (None, "添加"), "Refresh": (None, "刷新"),
  "Check these items to help locate your printer": (None, "请检查以下各项以帮助找到打印机"),
  "Ensure the printer is powered on and turned on.": (None, "确保打印机已通电并开机。"),
- "If the printer is already connected to the network, please make sure the computer and the printer are on the same network.":
+ "If the printer is already connected to the network, please make sure that the computer and the printer are on the same network.":
      (None, "如果打印机已连接网络，请确保电脑和打印机处于同一网络中。"),
+ "After preparation, <b>click on the refresh button in the upper right corner</b>, search again, and the application will guide you through the subsequent steps to find the printer. If the issue persists, try adding the printer using the IP address.":
+     (None, "准备就绪后，<b>点击右上角的刷新按钮</b>重新搜索，应用程序将引导您完成后续步骤找到打印机。如果问题仍然存在，请尝试通过 IP 地址添加打印机。"),
  "Add device with IP address": (None, "通过 IP 地址添加设备"),
  "The network printer already exists!": (None, "该网络打印机已存在！"),
  "In get printer information": (None, "正在获取打印机信息"), "Next": (None, "下一步"),

@@ -2044,16 +2044,20 @@ otherwise, the network printer will go offline.</translation>
         <translation>Ensure the printer is powered on and turned on.</translation>
     </message>
     <message>
-        <source>If the printer is already connected to the network, please make sure the computer and the printer are on the same network.</source>
-        <translation>If the printer is already connected to the network, please make sure the computer and the printer are on the same network.</translation>
-    </message>
-    <message>
         <source>Refresh</source>
         <translation>Refresh</translation>
     </message>
     <message>
         <source>Add device with IP address</source>
         <translation>Add device with IP address</translation>
+    </message>
+    <message>
+        <source>If the printer is already connected to the network, please make sure that the computer and the printer are on the same network.</source>
+        <translation>If the printer is already connected to the network, please make sure that the computer and the printer are on the same network.</translation>
+    </message>
+    <message>
+        <source>After preparation, &lt;b&gt;click on the refresh button in the upper right corner&lt;/b&gt;, search again, and the application will guide you through the subsequent steps to find the printer. If the issue persists, try adding the printer using the IP address.</source>
+        <translation>After preparation, &lt;b&gt;click on the refresh button in the upper right corner&lt;/b&gt;, search again, and the application will guide you through the subsequent steps to find the printer. If the issue persists, try adding the printer using the IP address.</translation>
     </message>
 </context>
 <context>

@@ -2044,16 +2044,20 @@ CHECK_NET
         <translation>确保打印机已通电并开机。</translation>
     </message>
     <message>
-        <source>If the printer is already connected to the network, please make sure the computer and the printer are on the same network.</source>
-        <translation>如果打印机已连接网络，请确保电脑和打印机处于同一网络中。</translation>
-    </message>
-    <message>
         <source>Refresh</source>
         <translation>刷新</translation>
     </message>
     <message>
         <source>Add device with IP address</source>
         <translation>通过 IP 地址添加设备</translation>
+    </message>
+    <message>
+        <source>If the printer is already connected to the network, please make sure that the computer and the printer are on the same network.</source>
+        <translation>如果打印机已连接网络，请确保电脑和打印机处于同一网络中。</translation>
+    </message>
+    <message>
+        <source>After preparation, &lt;b&gt;click on the refresh button in the upper right corner&lt;/b&gt;, search again, and the application will guide you through the subsequent steps to find the printer. If the issue persists, try adding the printer using the IP address.</source>
+        <translation>准备就绪后，&lt;b&gt;点击右上角的刷新按钮&lt;/b&gt;重新搜索，应用程序将引导您完成后续步骤找到打印机。如果问题仍然存在，请尝试通过 IP 地址添加打印机。</translation>
     </message>
 </context>
 <context>
