@@ -180,11 +180,10 @@ TestCase {
             if (d.status === -1) {
                 NetConfigs.readWiFiConfigStatusFinished(-1, pos)
             } else if (d.status === 3) {
-                // 11 reads, each still connecting.
+                // 11 reads, each still connecting; the tick after the last ends it.
                 page.statusPollInterval = 10
                 tryVerify(function () { return !findChild(page, "statusTimer").running }, 5000)
                 compare(page.statusReads, 11)
-                NetConfigs.wifiConfigStatusChanged(3, pos)
             } else {
                 NetConfigs.wifiConfigStatusChanged(3, "settingWIFI")   // another page's read
                 NetConfigs.wifiConfigStatusChanged(3, pos)
@@ -193,6 +192,7 @@ TestCase {
             }
         }
         tryCompare(w.messageBox2, "messageText", d.text)
+        verify(!findChild(page, "replyTimer").running)
         verify(!findChild(page, "statusTimer").running)
         verify(!findChild(page, "addressTimer").running)
         verify(!page.wifiSetupRunning)
@@ -371,5 +371,38 @@ TestCase {
         mouseClick(findChild(win, "closeButton"))
         verify(!win.visible)
         verify(AppSettings.usbDevDetectedWinCtrl, "kept on the root page")
+    }
+
+    function test_unansweredSetUpRequestsEnd_data() {
+        return [
+            { tag: "Wi-Fi change", model: "Zelmar PZ3004DW", serial: "SN1", stage: "wifiChanged" },
+            { tag: "inkjet Wi-Fi", model: "Zelmar KC61", serial: "SN5", stage: "kMsgSetWifiList" },
+            { tag: "inkjet address", model: "Zelmar KC61", serial: "SN5", stage: "kMsgGetNetwork" },
+        ]
+    }
+    function test_unansweredSetUpRequestsEnd(d) {
+        openWifiFlow()
+        page.replyTimeout = 100000
+        found([usb(d.model, d.serial)])
+        mouseClick(findChild(card(), "connectButton"))
+        setQueues([queue("Q-USB", d.model, "usb://Zelmar/X?serial=" + d.serial, d.serial)])
+        tryVerify(function () { var i = w.maskRectId.loaderItem; return i && (i.objectName === "wifiSettingWindow" || i.objectName === "kasoWiFiSettingWindow") })
+        if (d.stage === "wifiChanged") {
+            w.maskRectId.loaderItem.configNetwork()
+        } else {
+            w.maskRectId.loaderItem.closing(JSON.stringify({ ssid: "Office" }))
+            if (d.stage === "kMsgGetNetwork") testBridge.emitMessage("Q-USB", "kMsgSetWifiList", JSON.stringify({ errorCode: 0 }))
+        }
+        compare(page.waiting, d.stage)
+        // A reply to another request is no answer.
+        testBridge.emitMessage("Q-USB", d.stage === "kMsgGetNetwork" ? "kMsgSetWifiList" : "kMsgGetNetwork", JSON.stringify({ errorCode: 0 }))
+        compare(page.waiting, d.stage)
+        page.replyTimeout = 10
+        findChild(page, "replyTimer").restart()
+        tryVerify(function () { return !page.wifiSetupRunning }, 5000)
+        tryVerify(function () { return !w.maskRectId.visible })
+        if (d.stage === "wifiChanged") compare(w.messageBox2.messageText, "Operation failed!")
+        if (d.stage === "kMsgGetNetwork") { verify(page.resultPage); verify(!page.resultPage.wifiSuccess) }
+        compare(calls("addPrinter").length, 0)
     }
 }

@@ -21,6 +21,9 @@ Rectangle {
     property int statusReadLimit: 11
     property int addressPollInterval: 5000
     property int addressRoundLimit: 7
+    // A reply the set-up waits for (the Wi-Fi change, the inkjet messages) that never comes.
+    property int replyTimeout: 60000
+    property string waiting: ""
     // existSysPrinterList(serial): whether a CUPS queue of that USB serial number exists.
     property var platform: platformInfo
     readonly property string ctrlPosition: "configWIFI"
@@ -220,6 +223,7 @@ Rectangle {
                 page.closeMask()
                 if (choice === false || choice === "" || choice === undefined) { page.wifiSetupRunning = false; return }
                 page.loading(qsTr("Verifying and connecting"), qsTr("Please wait"))
+                page.waitFor("kMsgSetWifiList")
                 VeKitBridge.msgSlotHandler(page.printerName, "kMsgSetWifiList", String(choice))
             })
             m.open()
@@ -234,12 +238,37 @@ Rectangle {
         w.isSetWIFI = true
         w.isAddDevice = true
         w.configNetwork.connect(function () {
-            if (page.wifiSetupRunning) Qt.callLater(page.loading, qsTr("Verifying and connecting"), qsTr("Please wait"))
+            if (!page.wifiSetupRunning) return
+            page.waitFor("wifiChanged")
+            Qt.callLater(page.loading, qsTr("Verifying and connecting"), qsTr("Please wait"))
         })
         w.closing.connect(function () { page.wifiSetupRunning = false; page.closeMask() })
         m.open()
     }
+    function waitFor(what) { waiting = what; replyTimer.restart() }
+    function replied() { waiting = ""; replyTimer.stop() }
+    Timer {
+        id: replyTimer
+        objectName: "replyTimer"
+        interval: page.replyTimeout
+        onTriggered: {
+            var what = page.waiting
+            page.waiting = ""
+            if (!page.wifiSetupRunning) return
+            if (what === "kMsgSetWifiList") {
+                page.wifiSetupRunning = false
+                page.closeMask()
+                if (page.window) page.window.toast.show(qsTr("Set Wifi Network Failed!"), false)
+            } else if (what === "kMsgGetNetwork") {
+                page.closeMask()
+                page.showResult(false, "")
+            } else if (what === "wifiChanged") {
+                page.wifiFailed(qsTr("Operation failed!"))
+            }
+        }
+    }
     function wifiFailed(text) {
+        replied()
         statusTimer.stop()
         addressTimer.stop()
         wifiSetupRunning = false
@@ -268,8 +297,12 @@ Rectangle {
         interval: page.statusPollInterval
         repeat: true
         onTriggered: {
+            // A tick after the last read: still not connected.
+            if (page.statusReads >= page.statusReadLimit) {
+                page.wifiFailed(qsTr("Connection failed, please try again."))
+                return
+            }
             page.statusReads += 1
-            if (page.statusReads >= page.statusReadLimit) stop()
             NetConfigs.readWifiConfigStatus(page.ctrlPosition)
         }
     }
@@ -296,6 +329,7 @@ Rectangle {
         target: NetConfigs
         function onWifiChanged(result, ctrlPosition) {
             if (ctrlPosition !== page.ctrlPosition || !page.wifiSetupRunning) return
+            page.replied()
             if (result !== StatusText.ZShellErrorCode.ERR_ACK) { page.wifiFailed(qsTr("Operation failed!")); return }
             if (page.isR72) {
                 page.statusReads = 0
@@ -341,6 +375,8 @@ Rectangle {
         function onSendMsgSignal(deviceID, msgID, msgJsonContent) {
             if (!page.wifiSetupRunning || !page.isKaso || deviceID !== page.printerName) return
             if (msgID !== "kMsgSetWifiList" && msgID !== "kMsgGetNetwork") return
+            if (msgID !== page.waiting) return
+            page.replied()
             var r
             try { r = JSON.parse(msgJsonContent) } catch (e) { r = { errorCode: -1 } }
             var ok = r.errorCode === StatusText.ZShellErrorCode.ERR_ACK
@@ -348,6 +384,7 @@ Rectangle {
             if (msgID === "kMsgSetWifiList") {
                 if (ok) {
                     page.loading(qsTr("Verifying and connecting"), qsTr("Please wait"))
+                    page.waitFor("kMsgGetNetwork")
                     VeKitBridge.msgSlotHandler(page.printerName, "kMsgGetNetwork", "")
                 } else {
                     page.wifiSetupRunning = false
@@ -364,7 +401,7 @@ Rectangle {
 
     onVisibleChanged: if (visible) startSearch()
     Component.onCompleted: if (visible) startSearch()
-    Component.onDestruction: { usbWaitTimer.stop(); statusTimer.stop(); addressTimer.stop() }
+    Component.onDestruction: { usbWaitTimer.stop(); statusTimer.stop(); addressTimer.stop(); replyTimer.stop() }
     Connections {
         target: page.window
         ignoreUnknownSignals: true
