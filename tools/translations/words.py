@@ -23,8 +23,10 @@ W = {
  "IPv4:": (None, "IPv4："), "IPv6:": (None, "IPv6："), "Add": (None, "添加"), "Refresh": (None, "刷新"),
  "Check these items to help locate your printer": (None, "请检查以下各项以帮助找到打印机"),
  "Ensure the printer is powered on and turned on.": (None, "确保打印机已通电并开机。"),
- "If the printer is already connected to the network, please make sure the computer and the printer are on the same network.":
+ "If the printer is already connected to the network, please make sure that the computer and the printer are on the same network.":
      (None, "如果打印机已连接网络，请确保电脑和打印机处于同一网络中。"),
+ "After preparation, <b>click on the refresh button in the upper right corner</b>, search again, and the application will guide you through the subsequent steps to find the printer. If the issue persists, try adding the printer using the IP address.":
+     (None, "准备就绪后，<b>点击右上角的刷新按钮</b>重新搜索，应用程序将引导您完成后续步骤找到打印机。如果问题仍然存在，请尝试通过 IP 地址添加打印机。"),
  "Add device with IP address": (None, "通过 IP 地址添加设备"),
  "The network printer already exists!": (None, "该网络打印机已存在！"),
  "In get printer information": (None, "正在获取打印机信息"), "Next": (None, "下一步"),
@@ -209,7 +211,6 @@ W = {
  "First open box guide!": (None, "开箱指南！"),
  "Add a printer to get started.": (None, "添加一台打印机即可开始使用。"),
  "Search Device": (None, "搜索设备"), "Back": (None, "返回"), "Choose how to search for your device.": (None, "请选择搜索设备的方式。"),
- "A new USB printer was found.": (None, "发现新的USB打印机。"), "Setting up the printer...": (None, "正在设置打印机..."),
  "Start": (None, "开始"), "Print the calibration page to align the print head.": (None, "打印校准页以对齐打印头。"),
  "Print head alignment": (None, "打印头对齐"), "Automatic alignment": (None, "自动对齐"),
  "Scan page": (None, "扫描页面"), "Copy page": (None, "复印页面"), "ID card copy page": (None, "身份证复印页面"),

@@ -1544,6 +1544,54 @@ CHECK_NET
     </message>
 </context>
 <context>
+    <name>OnlyUSBDevicesPage</name>
+    <message>
+        <source>MULTIPLE_DEVICES</source>
+        <translation>Multiple USB devices are currently recognized connected
+ Please insert the USB in sequence to add devices</translation>
+    </message>
+    <message>
+        <source>In configuration...</source>
+        <translation>In configuration...</translation>
+    </message>
+    <message>
+        <source>Please wait</source>
+        <translation>Please wait</translation>
+    </message>
+    <message>
+        <source>USB device add success</source>
+        <translation>USB device add success</translation>
+    </message>
+    <message>
+        <source>USB device add failed</source>
+        <translation>USB device add failed</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>Back</translation>
+    </message>
+    <message>
+        <source>ONLY_USB</source>
+        <translation>Only use USB connection</translation>
+    </message>
+    <message>
+        <source>· The printer is already turned on</source>
+        <translation>· The printer is already turned on</translation>
+    </message>
+    <message>
+        <source>· Connect the printer to the computer using the printer USB cable</source>
+        <translation>· Connect the printer to the computer using the printer USB cable</translation>
+    </message>
+    <message>
+        <source>RETURN_HOMEPAGE_WAIT_ADD_RESULT</source>
+        <translation>· After successful connection, the computer will automatically add a USB printer. Please return to the homepage and wait for the addition result</translation>
+    </message>
+    <message>
+        <source>Back to home</source>
+        <translation>Back to home</translation>
+    </message>
+</context>
+<context>
     <name>PELKSettingsPage</name>
     <message>
         <source>Operation Guidance</source>
@@ -1996,16 +2044,90 @@ otherwise, the network printer will go offline.</translation>
         <translation>Ensure the printer is powered on and turned on.</translation>
     </message>
     <message>
-        <source>If the printer is already connected to the network, please make sure the computer and the printer are on the same network.</source>
-        <translation>If the printer is already connected to the network, please make sure the computer and the printer are on the same network.</translation>
-    </message>
-    <message>
         <source>Refresh</source>
         <translation>Refresh</translation>
     </message>
     <message>
         <source>Add device with IP address</source>
         <translation>Add device with IP address</translation>
+    </message>
+    <message>
+        <source>If the printer is already connected to the network, please make sure that the computer and the printer are on the same network.</source>
+        <translation>If the printer is already connected to the network, please make sure that the computer and the printer are on the same network.</translation>
+    </message>
+    <message>
+        <source>After preparation, &lt;b&gt;click on the refresh button in the upper right corner&lt;/b&gt;, search again, and the application will guide you through the subsequent steps to find the printer. If the issue persists, try adding the printer using the IP address.</source>
+        <translation>After preparation, &lt;b&gt;click on the refresh button in the upper right corner&lt;/b&gt;, search again, and the application will guide you through the subsequent steps to find the printer. If the issue persists, try adding the printer using the IP address.</translation>
+    </message>
+</context>
+<context>
+    <name>SearchUSBDevicesView</name>
+    <message>
+        <source>DEVICE_NOT_FOUND</source>
+        <translation>No USB devices found
+ Please confirm that the device has been connected using a USB cable</translation>
+    </message>
+    <message>
+        <source>MULTIPLE_DEVICES</source>
+        <translation>Multiple USB devices are currently recognized connected
+ Please insert the USB in sequence to add devices</translation>
+    </message>
+    <message>
+        <source>NO_SUPPORT_WIFI</source>
+        <translation>This device does not support Wi-Fi configuration.
+ Please return and choose 'USB Connection Only' to add.</translation>
+    </message>
+    <message>
+        <source>Device adding</source>
+        <translation>Device adding</translation>
+    </message>
+    <message>
+        <source>Please wait</source>
+        <translation>Please wait</translation>
+    </message>
+    <message>
+        <source>Added device failed!</source>
+        <translation>Added device failed!</translation>
+    </message>
+    <message>
+        <source>Verifying and connecting</source>
+        <translation>Verifying and connecting</translation>
+    </message>
+    <message>
+        <source>Operation failed!</source>
+        <translation>Operation failed!</translation>
+    </message>
+    <message>
+        <source>Connection failed, please try again.</source>
+        <translation>Connection failed, please try again.</translation>
+    </message>
+    <message>
+        <source>PASSWORD_ERROR</source>
+        <translation>The network security key is incorrect, Please try again.</translation>
+    </message>
+    <message>
+        <source>Set Wifi Network Failed!</source>
+        <translation>Set Wifi Network Failed!</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>Back</translation>
+    </message>
+    <message>
+        <source>USB_PRINTER_AND_CONFIG_NETWORK</source>
+        <translation>USB connection to printer and network connection</translation>
+    </message>
+    <message>
+        <source>· The printer is already turned on</source>
+        <translation>· The printer is already turned on</translation>
+    </message>
+    <message>
+        <source>· Connect the printer to the computer using the printer USB cable</source>
+        <translation>· Connect the printer to the computer using the printer USB cable</translation>
+    </message>
+    <message>
+        <source>Search again</source>
+        <translation>Search again</translation>
     </message>
 </context>
 <context>
@@ -2589,14 +2711,60 @@ If that fails, take out the consumables and remove the paper behind them by hand
     </message>
 </context>
 <context>
-    <name>USBDeviceAutoAddDetected</name>
+    <name>USBDeviceAddPage</name>
     <message>
-        <source>A new USB printer was found.</source>
-        <translation>A new USB printer was found.</translation>
+        <source>Discovered a USB device</source>
+        <translation>Discovered a USB device</translation>
     </message>
     <message>
-        <source>Setting up the printer...</source>
-        <translation>Setting up the printer...</translation>
+        <source>Is it connected to WI-FI</source>
+        <translation>Is it connected to WI-FI</translation>
+    </message>
+    <message>
+        <source>After success connect to WI-FI, WI-FI and USB devices will be added</source>
+        <translation>After success connect to WI-FI, WI-FI and USB devices will be added</translation>
+    </message>
+    <message>
+        <source>Click "Cancel" only add USB devices to list</source>
+        <translation>Click "Cancel" only add USB devices to list</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Start Connect</source>
+        <translation>Start Connect</translation>
+    </message>
+</context>
+<context>
+    <name>USBDeviceAddResultPage</name>
+    <message>
+        <source>WI-FI add success</source>
+        <translation>WI-FI add success</translation>
+    </message>
+    <message>
+        <source>WI-FI add failed</source>
+        <translation>WI-FI add failed</translation>
+    </message>
+    <message>
+        <source>USB add success</source>
+        <translation>USB add success</translation>
+    </message>
+    <message>
+        <source>USB add failed</source>
+        <translation>USB add failed</translation>
+    </message>
+    <message>
+        <source>Start Using</source>
+        <translation>Start Using</translation>
+    </message>
+</context>
+<context>
+    <name>USBDeviceAutoAddDetected</name>
+    <message>
+        <source>Automatically add USB devices ...</source>
+        <translation>Automatically add USB devices ...</translation>
     </message>
 </context>
 <context>
@@ -2631,6 +2799,13 @@ If that fails, take out the consumables and remove the paper behind them by hand
     <message>
         <source>Back</source>
         <translation>Back</translation>
+    </message>
+</context>
+<context>
+    <name>UsbSteps</name>
+    <message>
+        <source>Please confirm the following actions:</source>
+        <translation>Please confirm the following actions:</translation>
     </message>
 </context>
 <context>

@@ -1544,6 +1544,54 @@ CHECK_NET
     </message>
 </context>
 <context>
+    <name>OnlyUSBDevicesPage</name>
+    <message>
+        <source>MULTIPLE_DEVICES</source>
+        <translation>当前识别到多台 USB 设备已连接
+请依次插入 USB 添加设备</translation>
+    </message>
+    <message>
+        <source>In configuration...</source>
+        <translation>配置中...</translation>
+    </message>
+    <message>
+        <source>Please wait</source>
+        <translation>请稍候</translation>
+    </message>
+    <message>
+        <source>USB device add success</source>
+        <translation>USB 设备添加成功</translation>
+    </message>
+    <message>
+        <source>USB device add failed</source>
+        <translation>USB 设备添加失败</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>返回</translation>
+    </message>
+    <message>
+        <source>ONLY_USB</source>
+        <translation>仅使用 USB 连接</translation>
+    </message>
+    <message>
+        <source>· The printer is already turned on</source>
+        <translation>· 打印机已开机</translation>
+    </message>
+    <message>
+        <source>· Connect the printer to the computer using the printer USB cable</source>
+        <translation>· 使用打印机 USB 线连接打印机和电脑</translation>
+    </message>
+    <message>
+        <source>RETURN_HOMEPAGE_WAIT_ADD_RESULT</source>
+        <translation>· 连接成功后，电脑将自动添加 USB 打印机。请返回首页等待添加结果</translation>
+    </message>
+    <message>
+        <source>Back to home</source>
+        <translation>返回首页</translation>
+    </message>
+</context>
+<context>
     <name>PELKSettingsPage</name>
     <message>
         <source>Operation Guidance</source>
@@ -1996,16 +2044,90 @@ CHECK_NET
         <translation>确保打印机已通电并开机。</translation>
     </message>
     <message>
-        <source>If the printer is already connected to the network, please make sure the computer and the printer are on the same network.</source>
-        <translation>如果打印机已连接网络，请确保电脑和打印机处于同一网络中。</translation>
-    </message>
-    <message>
         <source>Refresh</source>
         <translation>刷新</translation>
     </message>
     <message>
         <source>Add device with IP address</source>
         <translation>通过 IP 地址添加设备</translation>
+    </message>
+    <message>
+        <source>If the printer is already connected to the network, please make sure that the computer and the printer are on the same network.</source>
+        <translation>如果打印机已连接网络，请确保电脑和打印机处于同一网络中。</translation>
+    </message>
+    <message>
+        <source>After preparation, &lt;b&gt;click on the refresh button in the upper right corner&lt;/b&gt;, search again, and the application will guide you through the subsequent steps to find the printer. If the issue persists, try adding the printer using the IP address.</source>
+        <translation>准备就绪后，&lt;b&gt;点击右上角的刷新按钮&lt;/b&gt;重新搜索，应用程序将引导您完成后续步骤找到打印机。如果问题仍然存在，请尝试通过 IP 地址添加打印机。</translation>
+    </message>
+</context>
+<context>
+    <name>SearchUSBDevicesView</name>
+    <message>
+        <source>DEVICE_NOT_FOUND</source>
+        <translation>未找到 USB 设备
+请确认设备已通过 USB 线连接</translation>
+    </message>
+    <message>
+        <source>MULTIPLE_DEVICES</source>
+        <translation>当前识别到多台 USB 设备已连接
+请依次插入 USB 添加设备</translation>
+    </message>
+    <message>
+        <source>NO_SUPPORT_WIFI</source>
+        <translation>该设备不支持 Wi-Fi 配置。
+请返回并选择“仅使用 USB 连接”进行添加。</translation>
+    </message>
+    <message>
+        <source>Device adding</source>
+        <translation>正在添加设备</translation>
+    </message>
+    <message>
+        <source>Please wait</source>
+        <translation>请稍候</translation>
+    </message>
+    <message>
+        <source>Added device failed!</source>
+        <translation>添加设备失败！</translation>
+    </message>
+    <message>
+        <source>Verifying and connecting</source>
+        <translation>正在验证并连接</translation>
+    </message>
+    <message>
+        <source>Operation failed!</source>
+        <translation>操作失败！</translation>
+    </message>
+    <message>
+        <source>Connection failed, please try again.</source>
+        <translation>连接失败，请重试。</translation>
+    </message>
+    <message>
+        <source>PASSWORD_ERROR</source>
+        <translation>网络安全密钥不正确，请重试。</translation>
+    </message>
+    <message>
+        <source>Set Wifi Network Failed!</source>
+        <translation>设置无线网络失败！</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>返回</translation>
+    </message>
+    <message>
+        <source>USB_PRINTER_AND_CONFIG_NETWORK</source>
+        <translation>USB 连接打印机并配置网络</translation>
+    </message>
+    <message>
+        <source>· The printer is already turned on</source>
+        <translation>· 打印机已开机</translation>
+    </message>
+    <message>
+        <source>· Connect the printer to the computer using the printer USB cable</source>
+        <translation>· 使用打印机 USB 线连接打印机和电脑</translation>
+    </message>
+    <message>
+        <source>Search again</source>
+        <translation>重新搜索</translation>
     </message>
 </context>
 <context>
@@ -2589,14 +2711,60 @@ CHECK_NET
     </message>
 </context>
 <context>
-    <name>USBDeviceAutoAddDetected</name>
+    <name>USBDeviceAddPage</name>
     <message>
-        <source>A new USB printer was found.</source>
-        <translation>发现新的USB打印机。</translation>
+        <source>Discovered a USB device</source>
+        <translation>发现一台 USB 设备</translation>
     </message>
     <message>
-        <source>Setting up the printer...</source>
-        <translation>正在设置打印机...</translation>
+        <source>Is it connected to WI-FI</source>
+        <translation>是否连接 WI-FI</translation>
+    </message>
+    <message>
+        <source>After success connect to WI-FI, WI-FI and USB devices will be added</source>
+        <translation>成功连接 WI-FI 后，将同时添加 WI-FI 和 USB 设备</translation>
+    </message>
+    <message>
+        <source>Click "Cancel" only add USB devices to list</source>
+        <translation>点击“取消”仅将 USB 设备添加到列表</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Start Connect</source>
+        <translation>开始连接</translation>
+    </message>
+</context>
+<context>
+    <name>USBDeviceAddResultPage</name>
+    <message>
+        <source>WI-FI add success</source>
+        <translation>WI-FI 添加成功</translation>
+    </message>
+    <message>
+        <source>WI-FI add failed</source>
+        <translation>WI-FI 添加失败</translation>
+    </message>
+    <message>
+        <source>USB add success</source>
+        <translation>USB 添加成功</translation>
+    </message>
+    <message>
+        <source>USB add failed</source>
+        <translation>USB 添加失败</translation>
+    </message>
+    <message>
+        <source>Start Using</source>
+        <translation>开始使用</translation>
+    </message>
+</context>
+<context>
+    <name>USBDeviceAutoAddDetected</name>
+    <message>
+        <source>Automatically add USB devices ...</source>
+        <translation>正在自动添加 USB 设备 ...</translation>
     </message>
 </context>
 <context>
@@ -2631,6 +2799,13 @@ CHECK_NET
     <message>
         <source>Back</source>
         <translation>返回</translation>
+    </message>
+</context>
+<context>
+    <name>UsbSteps</name>
+    <message>
+        <source>Please confirm the following actions:</source>
+        <translation>请确认以下操作：</translation>
     </message>
 </context>
 <context>

@@ -88,6 +88,8 @@ TestCase {
         page.addDeviceObject.printerListChanged("[\n]\n")
         compare(findChild(page, "header").text, "No printer found")
         verify(findChild(page, "helpPanel").visible)
+        verify(findChild(page, "refreshHint").text.indexOf("<b>click on the refresh button in the upper right corner</b>") > 0)
+        verify(findChild(page, "refreshButton").visible)
         verify(!findChild(page, "ipv6Box").visible)
     }
 

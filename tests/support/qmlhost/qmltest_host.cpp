@@ -1,5 +1,6 @@
 // The Qt Quick Test host of the pages: qmltestrunner's options, with what main
-// registers replaced by doubles (the bridge, the USB monitor, printer set-up),
+// registers replaced by doubles (the bridge, the USB monitor, printer set-up;
+// the network settings model sends nowhere),
 // the real settings store in a private HOME, and links caught instead of opened.
 #include "host_doubles.h"
 #include "temp_home.h"
@@ -7,6 +8,7 @@
 
 #include "app/appsettingsmanager.h"
 #include "app/platforminfo.h"
+#include "bridge/netconfigs.h"
 #include "discovery/adddevice.h"
 #include "qml/qmlresources.h"
 #include "scan/filesaver.h"
@@ -20,6 +22,29 @@
 
 #include <memory>
 #include <vector>
+
+#ifdef PELK_FAKE_USB_BUS
+#include "app/modelsupport.h"
+#include "fakeusb/fakeusb.h"
+
+#include <QStringList>
+
+namespace {
+// The bus of the fake-USB host: PELK_FAKE_USB lists printers as
+// "pid,product,serial" (pid in hex) separated by "|".
+void fillFakeBus() {
+    fakeusb::reset();
+    const QStringList devices = qEnvironmentVariable("PELK_FAKE_USB").split(QLatin1Char('|'), Qt::SkipEmptyParts);
+    for (const QString& d : devices) {
+        const QStringList f = d.split(QLatin1Char(','));
+        if (f.size() != 3) continue;
+        fakeusb::Device dev = fakeusb::printerDevice(kMakerUsbVendorId, uint16_t(f[0].toUInt(nullptr, 16)), f[2].toStdString());
+        dev.product = f[1].toStdString();
+        fakeusb::addDevice(dev);
+    }
+}
+}  // namespace
+#endif
 
 class HostSetup : public QObject {
     Q_OBJECT
@@ -35,6 +60,9 @@ public slots:
         QCoreApplication::setOrganizationDomain(QStringLiteral("YT"));
         pelk_qml_init_resources();
         AppSettingsManager::ensurePrivateSettingsFile();
+#ifdef PELK_FAKE_USB_BUS
+        fillFakeBus();
+#endif
     }
 
     void qmlEngineAvailable(QQmlEngine* engine) {
@@ -46,6 +74,16 @@ public slots:
         else
             qmlRegisterType<AddDeviceDouble>("com.adddevice", 1, 0, "AddDevice");
         qmlRegisterType<PlatformInfo>("com.PlatformInfo", 1, 0, "PlatformInfo");
+        // The network settings model without a bridge: it sends nothing; a test
+        // answers for the printer by emitting its signals.
+        auto* net = new NetConfigs(nullptr, engine);
+        qmlRegisterSingletonInstance<NetConfigs>("pelk.wifi", 1, 0, "NetConfigs", net);
+        qmlRegisterType<WifiAP>("pelk.wifi", 1, 0, "WifiAP");
+        qmlRegisterType<WifiInfo>("pelk.wifi", 1, 0, "WifiInfo");
+        qmlRegisterType<WifiSoftAP>("pelk.wifi", 1, 0, "WifiSoftAP");
+        qmlRegisterType<WifiConfigsV4>("pelk.wifi", 1, 0, "WifiConfigsV4");
+        qmlRegisterType<WifiConfigsV6>("pelk.wifi", 1, 0, "WifiConfigsV6");
+        qmlRegisterAnonymousType<WifiAPs>("pelk.wifi", 1);
         // The scan pages: the real saver and image editor (they touch only the files a test gives).
         qmlRegisterType<FileSaver>("pelk.filesaver", 1, 0, "FileSaver");
         m_editors.push_back(std::make_unique<ImageProcess>());  // outlives the engine and its provider

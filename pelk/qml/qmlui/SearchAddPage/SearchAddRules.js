@@ -1,4 +1,5 @@
 .pragma library
+.import "../../qmlcommon/ModelNames.js" as ModelNames
 // The choices of the search-and-add pages, kept apart from the drawing so
 // they can be tested alone. Entries are the found-device objects of
 // AddDevice's list (name, url, type 1 IPv4 / 2 IPv6, serviceName, ...);
@@ -105,4 +106,85 @@ function typedTarget(text, scopeId) {
 // already exists!").
 function alreadyQueued(queues, address) {
     return networkQueueAddresses(queues).indexOf(address) >= 0
+}
+
+// ---- USB search and Wi-Fi set-up ----
+
+// USB listings worth a look: one without a serial number cannot be matched
+// with a queue later.
+function withSerial(list) {
+    var out = []
+    for (var i = 0; i < list.length; ++i)
+        if (String(list[i].serial || "") !== "") out.push(list[i])
+    return out
+}
+
+// "none", "one" or "multiple": what a USB search found.
+function usbChoice(entries) {
+    return entries.length === 0 ? "none" : (entries.length > 1 ? "multiple" : "one")
+}
+
+// The name of the USB queue of this serial number in the device list, or "".
+function usbQueueName(queues, serial) {
+    if (!serial) return ""
+    for (var i = 0; i < queues.length; ++i)
+        if (queues[i].connectionType === 0 && String(queues[i].serialNumber || "") === serial) return queues[i].name
+    return ""
+}
+
+// The bridge's printer list entry of a USB queue with this serial number, or "".
+function usbPrinterNamed(printerList, serial) {
+    if (!serial) return ""
+    for (var i = 0; i < printerList.length; ++i) {
+        var p = printerList[i]
+        if (String(p.deviceUri || "").indexOf("usb:") >= 0 && String(p.serialNumber || "") === serial) return p.name
+    }
+    return ""
+}
+
+// Kaso inkjet models set up their Wi-Fi through their own window. resolvedModel
+// is the support list's name of the listing's model.
+function isKaso(resolvedModel) { return ModelNames.kasoKind(resolvedModel) !== "" }
+
+// What the USB-only page adds itself: listings with a serial number, not an
+// inkjet model (those are set up elsewhere) and without a USB queue yet.
+// resolve maps a listing's name to the support list's model name.
+function onlyUsbEntries(list, queues, resolve) {
+    var out = []
+    var c = withSerial(list)
+    for (var i = 0; i < c.length; ++i)
+        if (!isKaso(resolve(c[i].name)) && usbQueueName(queues, c[i].serial) === "") out.push(c[i])
+    return out
+}
+
+// A tick of a USB wait: the page adds the queue itself once `limit` ticks
+// passed without the system doing it. Returns "wait", "add" or "done".
+function usbWaitStep(tick, limit, queueExists) {
+    if (queueExists) return "done"
+    return tick >= limit ? "add" : "wait"
+}
+
+// A Wi-Fi connection status read during set-up, after `reads` of at most
+// `limit` reads: "address" (connected: read its address), "connectFailed",
+// "password", "failed" or "poll" (still connecting).
+function wifiStatusOutcome(status, reads, limit) {
+    switch (status) {
+    case 0: return "address"
+    case 1: case 2: case 4: return "connectFailed"
+    case 5: return "password"
+    case 6: return "failed"
+    default: return reads >= limit ? "connectFailed" : "poll"
+    }
+}
+
+// The address of the printer's new network queue once it joined the Wi-Fi:
+// with an IPv6 scope on this computer, its manual IPv6 address when it uses
+// one, else its link-local one (with the scope), when that is an IPv6 address;
+// otherwise its IPv4 address. v6: { useManualAddress, manualAddress, linkLocalAddress }.
+function wifiQueueTarget(v4, v6, scopeId) {
+    if (scopeId && v6) {
+        var a = v6.useManualAddress && String(v6.manualAddress || "") !== "" ? String(v6.manualAddress) : String(v6.linkLocalAddress || "")
+        if (isIpv6(a)) return { url: withScope(a, scopeId), type: 2 }
+    }
+    return { url: v4, type: 1 }
 }

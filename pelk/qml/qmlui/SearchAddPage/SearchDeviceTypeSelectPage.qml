@@ -33,8 +33,9 @@ Rectangle {
         } else if (choice === 1) {
             pushPage("qrc:/qmlui/SearchAddPage/SearchUSBDevicesView.qml", { window: host })
         } else {
-            AppSettings.usbDevDetectedWinCtrl = true
             pushPage("qrc:/qmlui/SearchAddPage/OnlyUSBDevicesPage.qml", { window: host })
+            // After the push: the main window clears the flag whenever the stack's page changes.
+            AppSettings.usbDevDetectedWinCtrl = true
         }
     }
     onVisibleChanged: if (visible) reset()

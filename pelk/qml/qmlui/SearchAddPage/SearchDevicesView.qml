@@ -198,20 +198,28 @@ Rectangle {
         visible: !page.searching && page.shownList.length === 0
         Text { text: qsTr("Check these items to help locate your printer"); font.pixelSize: 15; font.bold: true; color: "#FF32333C" }
         Text { width: parent.width; wrapMode: Text.WordWrap; text: qsTr("Ensure the printer is powered on and turned on."); font.pixelSize: 13; color: "#FF8A8B90" }
-        Text { width: parent.width; wrapMode: Text.WordWrap; text: qsTr("If the printer is already connected to the network, please make sure the computer and the printer are on the same network."); font.pixelSize: 13; color: "#FF8A8B90" }
+        Text { width: parent.width; wrapMode: Text.WordWrap; text: qsTr("If the printer is already connected to the network, please make sure that the computer and the printer are on the same network."); font.pixelSize: 13; color: "#FF8A8B90" }
+        Text {
+            objectName: "refreshHint"
+            width: parent.width; wrapMode: Text.WordWrap; textFormat: Text.RichText
+            text: qsTr("After preparation, <b>click on the refresh button in the upper right corner</b>, search again, and the application will guide you through the subsequent steps to find the printer. If the issue persists, try adding the printer using the IP address.")
+            font.pixelSize: 13; color: "#FF8A8B90"
+        }
+    }
+    // Top right, where the help panel's hint points.
+    ZPushButton {
+        objectName: "refreshButton"
+        anchors.right: parent.right; anchors.rightMargin: 20
+        y: 16; width: 100
+        visible: !page.searching
+        enabled: !page.adding
+        text: qsTr("Refresh")
+        onClicked: page.startSearch()
     }
     Row {
         anchors.bottom: parent.bottom; anchors.bottomMargin: 20
         anchors.horizontalCenter: parent.horizontalCenter
         spacing: 20
-        ZPushButton {
-            objectName: "refreshButton"
-            width: 140
-            visible: !page.searching
-            enabled: !page.adding
-            text: qsTr("Refresh")
-            onClicked: page.startSearch()
-        }
         ZPushButton {
             objectName: "ipAddButton"
             width: 220
