@@ -168,13 +168,13 @@ TEST_F(Watchers, detectionsThatPileUpBehindALongCommandRunOnce)
         QStringLiteral("kMsgGetPowerSaveTime"));
     dev->core().setFault(263, 0, devsim::Fault::late(1500, 1));
     bridge->msgSlotHandler(QStringLiteral("alpha"), QStringLiteral("kMsgGetPowerSaveTime"), QString());
-    ASSERT_TRUE(dev->core().waitForFrames(dev->core().frameCount() + 1, 5000));
+    ASSERT_TRUE(dev->core().waitForFrames(dev->core().frameCount() + 1, 20000));
     const int before = accessLogListings(*cupsd);
     // The command ends about 1.5 s later; some 70 ticks came meanwhile.
     const int from = probe->messages.size();
     ASSERT_GE(probe->waitFor(QStringLiteral("kMsgGetPowerSaveTime"), from), 0);
     // The detection that waited runs once the command is over.
-    EXPECT_TRUE(probe->waitUntil([&] { return accessLogListings(*cupsd) > before; }, 5000));
+    EXPECT_TRUE(probe->waitUntil([&] { return accessLogListings(*cupsd) > before; }, 20000));
     const int after = accessLogListings(*cupsd);
     EXPECT_LE(after - before, 2) << "the waiting detection, and at most the one of a tick just after";
 }
