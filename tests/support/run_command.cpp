@@ -122,6 +122,12 @@ std::string folder(const char* variable, const char* built) {
 }  // namespace
 
 std::string bin_path(const std::string& name) { return folder("PELK_TEST_BIN_DIR", PELK_TEST_BIN_DIR) + "/" + name; }
+std::string helper_path(const std::string& name) {
+    std::string bin = folder("PELK_TEST_BIN_DIR", PELK_TEST_BIN_DIR);
+    while (bin.size() > 1 && bin.back() == '/') bin.pop_back();
+    const size_t slash = bin.rfind('/');
+    return (slash == std::string::npos ? std::string(".") : bin.substr(0, slash)) + "/tests/" + name;
+}
 std::string source_path(const std::string& relative) {
     return folder("PELK_TEST_SOURCE_DIR", PELK_SOURCE_DIR) + "/" + relative;
 }

@@ -27,6 +27,9 @@ CommandResult run_command(const std::vector<std::string>& argv, const CommandOpt
 // Path of a program in the build's bin folder (set at compile time, or
 // $PELK_TEST_BIN_DIR for a copy of it), e.g. bin_path("rastertozelmar").
 std::string bin_path(const std::string& name);
+// Path of a helper program the tests start (a QML test host, a probe): the build's
+// tests folder beside its bin folder, so a copy of both moves along (closed-folder run).
+std::string helper_path(const std::string& name);
 // Path inside the source tree (or $PELK_TEST_SOURCE_DIR), e.g. source_path("tests/filter/data").
 std::string source_path(const std::string& relative);
 

@@ -1,0 +1,146 @@
+#include "devsim_queues.h"
+
+#include "temp_home.h"
+
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+namespace testsupport {
+
+namespace {
+
+std::string readText(const std::string& path)
+{
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::string replaced(std::string text, const std::string& from, const std::string& to)
+{
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+}  // namespace
+
+DevsimQueues::DevsimQueues(int thirdOctet) : third_(thirdOctet) {}
+
+DevsimQueues::~DevsimQueues()
+{
+    for (auto& d : devices_) {
+        if (d->agent) d->agent->stop();
+        d->device.stop();
+    }
+    cupsd_.stop();
+}
+
+bool DevsimQueues::available(std::string* whyNot)
+{
+    if (geteuid() != 0) {
+        if (whyNot) *whyNot = "the SNMP agents listen on port 161: needs root";
+        return false;
+    }
+    return CupsdFixture::available(whyNot);
+}
+
+bool DevsimQueues::start(std::string* error) { return cupsd_.start(error); }
+
+devsim::StatusRecord DevsimQueues::defaultStatus()
+{
+    devsim::StatusRecord st;
+    st.tonerK(64).drum(88).printerStatus(0x00);
+    return st;
+}
+
+SimDevice* DevsimQueues::addDevice(const std::string& model, const std::string& version,
+                                   const devsim::StatusRecord& status)
+{
+    for (; next_ < 250; ++next_) {
+        const std::string address = "127.0." + std::to_string(third_) + "." + std::to_string(next_);
+        auto d = std::make_unique<SimDevice>();
+        d->model = model;
+        d->core().setDeviceIdFields({{"MFG", "Zelmar"}, {"CMD", "PJL,ZJS"}, {"MDL", model}, {"CLS", "PRINTER"}});
+        d->core().setStatus(status);
+        d->core().setVersionText(version);
+        if (!d->device.start(address, 9100)) continue;
+        d->agent = std::make_unique<devsim::SnmpAgent>(&d->core());
+        d->agent->setSysDescr(model);
+        if (!d->agent->start(address, 161)) {
+            d->device.stop();
+            continue;
+        }
+        ++next_;
+        devices_.push_back(std::move(d));
+        return devices_.back().get();
+    }
+    return nullptr;
+}
+
+std::string DevsimQueues::unusedAddress() const
+{
+    return "127.0." + std::to_string(third_ + 1) + "." + std::to_string(next_);
+}
+
+std::string DevsimQueues::ppdFor(const std::string& model)
+{
+    std::string text = readText(source_path("tests/core/data/zelmar-sim.ppd"));
+    text = replaced(text, "Zelmar PZ3004DW", model);
+    const std::string dir = cupsd_.makeFolder("ppd");
+    const std::string path = dir + "/" + replaced(model, " ", "_") + ".ppd";
+    std::ofstream(path) << text;
+    return path;
+}
+
+bool DevsimQueues::addQueue(const std::string& name, const std::string& uri, const std::string& model,
+                            std::string* error)
+{
+    const CommandResult r = run_command({"lpadmin", "-p", name, "-E", "-v", uri, "-P", ppdFor(model)});
+    if (r.exitCode != 0 && error) *error = name + ": " + r.err + r.out + cupsd_.readErrorLog();
+    return r.exitCode == 0;
+}
+
+CommandResult DevsimQueues::runQml(const std::string& qmlFolder, const QmlRunOptions& options)
+{
+    const std::string home = make_temp_dir("pelk-devsim-qml");
+    run_command({"mkdir", "-p", home + "/config/NewPELK", home + "/run"});
+    run_command({"chmod", "700", home + "/run"});
+    if (!options.configText.empty()) std::ofstream(home + "/config/NewPELK/NewPELK.conf") << options.configText;
+    CommandOptions o;
+    o.env = {{"HOME", home},
+             {"XDG_CONFIG_HOME", home + "/config"},
+             {"XDG_RUNTIME_DIR", home + "/run"},
+             {"QT_QUICK_BACKEND", "software"},
+             {"PELK_TEST_APP_CONTEXT", "1"},
+             {"CUPS_SERVER", cupsd_.socketPath()}};
+    o.unsetEnv = {"DISPLAY", "WAYLAND_DISPLAY", "LC_ALL", "LC_MESSAGES", "LANGUAGE"};
+    if (options.underXvfb)
+        o.env.emplace_back("QT_QPA_PLATFORM", "xcb");
+    else
+        o.env.emplace_back("QT_QPA_PLATFORM", "offscreen");
+    for (const auto& e : options.env) {  // the caller's value wins
+        bool set = false;
+        for (auto& d : o.env)
+            if (d.first == e.first) set = true, d.second = e.second;
+        if (!set) o.env.push_back(e);
+    }
+    o.timeoutMs = options.timeoutMs;
+    std::vector<std::string> argv;
+    if (options.underXvfb) argv = {"bash", source_path("tests/support/xvfb-screenshot.sh")};
+    argv.push_back(helper_path(options.host));
+    argv.push_back("-input");
+    argv.push_back(source_path(qmlFolder));
+    CommandResult r = run_command(argv, o);
+    remove_tree(home);
+    return r;
+}
+
+std::string DevsimQueues::passLine(const std::string& testCase, const std::string& function)
+{
+    return "PASS   : pelk_qml_tests::" + testCase + "::" + function + "()";
+}
+
+}  // namespace testsupport
