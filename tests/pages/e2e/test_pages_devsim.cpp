@@ -61,7 +61,8 @@ TEST(PagesDevsim, SettingsMaintenanceCopyAndInkjetPagesReachTheDevices)
     SimDevice* noChip = rig.addDevice("Zelmar MZ8654", "V2.1.3");
     SimDevice* faulty = rig.addDevice("Zelmar MZ8654", "V1.9");
     SimDevice* kaso = rig.addDevice("Zelmar KC61", "V1.9");
-    ASSERT_TRUE(v19 && v2 && noChip && faulty && kaso) << "no free 127.0.92.N";
+    SimDevice* kasoS = rig.addDevice("Zelmar KS61", "V2.1.3");
+    ASSERT_TRUE(v19 && v2 && noChip && faulty && kaso && kasoS) << "no free 127.0.92.N";
     v19->setFirmwareInfo("ZL19000001", "FW-1.9.0");
     v2->setFirmwareInfo("ZL21300002", "FW-2.1.3");
     ASSERT_TRUE(rig.addQueue("R72-V19", *v19, &why)) << why;
@@ -69,10 +70,11 @@ TEST(PagesDevsim, SettingsMaintenanceCopyAndInkjetPagesReachTheDevices)
     ASSERT_TRUE(rig.addQueue("NoChip", *noChip, &why)) << why;
     ASSERT_TRUE(rig.addQueue("Faulty", *faulty, &why)) << why;
     ASSERT_TRUE(rig.addQueue("Kaso", *kaso, &why)) << why;
+    ASSERT_TRUE(rig.addQueue("Kaso-S", *kasoS, &why)) << why;
 
     for (const char* lang : {"en", "zh_CN"}) {
         SCOPED_TRACE(lang);
-        for (SimDevice* d : {v19, v2, noChip, faulty, kaso}) {
+        for (SimDevice* d : {v19, v2, noChip, faulty, kaso, kasoS}) {
             d->core().clearFrames();
             d->core().setValue(263, 2, kStoredConfig);
         }
@@ -91,7 +93,8 @@ TEST(PagesDevsim, SettingsMaintenanceCopyAndInkjetPagesReachTheDevices)
         EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
         const std::pair<const char*, const char*> passed[] = {{"test_1_advancedAndMaintenance", "V1.9"},
                                                               {"test_1_advancedAndMaintenance", "V2.1.3"},
-                                                              {"test_2_copies", ""}, {"test_3_copyFault", ""}, {"test_4_kaso", ""}};
+                                                              {"test_2_copies", ""}, {"test_3_copyFault", ""}, {"test_4_kaso", ""},
+                                                              {"test_5_kasoAlignment", ""}};
         for (const auto& fn : passed)
             EXPECT_NE(run.out.find(DevsimQueues::passLine("PagesOnDevsim", fn.first, fn.second)), std::string::npos)
                 << fn.first << "(" << fn.second << ")\n" << run.out;
@@ -154,5 +157,6 @@ TEST(PagesDevsim, SettingsMaintenanceCopyAndInkjetPagesReachTheDevices)
 
         // The inkjet pages went through the placeholder: nothing on the wire.
         EXPECT_TRUE(kaso->core().frames().empty()) << kaso->core().frames().size() << " frames";
+        EXPECT_TRUE(kasoS->core().frames().empty()) << kasoS->core().frames().size() << " frames";
     }
 }

@@ -12,7 +12,7 @@ import "qrc:/qmlcontrols"
 //   R72-V19, R72-V213  a laser MFP of the R72 series on V1.9 and V2.1.3
 //   NoChip             an MFP without ID chip (V2.1.3): the copies
 //   Faulty             the same model whose copy order is refused with a status
-//   Kaso               an inkjet model: the worker's placeholder, no frame on the wire
+//   Kaso, Kaso-S       inkjet models (KC61, KS61): the worker's placeholder, no frame on the wire
 TestCase {
     name: "PagesOnDevsim"
     when: windowShown
@@ -42,7 +42,7 @@ TestCase {
         var c = Qt.createComponent("qrc:/qmlui/MainWindow.qml")
         w = c.createObject(null)
         verify(w, c.errorString())
-        var queues = ["R72-V19", "R72-V213", "NoChip", "Faulty", "Kaso"]
+        var queues = ["R72-V19", "R72-V213", "NoChip", "Faulty", "Kaso", "Kaso-S"]
         tryVerify(function () { return queues.every(function (q) { return entryIndex(q) >= 0 }) }, 30000, "the queues of the private cupsd")
     }
     function cleanupTestCase() { if (w) w.destroy() }
@@ -201,6 +201,14 @@ TestCase {
         grab("devsim-copy-fault.png")
     }
 
+    function startFromTips(name) {
+        var tips = w.maskRectId.loaderItem
+        compare(tips.objectName, name)
+        waitForRendering(tips)
+        mouseClick(findChild(tips, "loadedBox"))
+        mouseClick(findChild(tips, "startButton"))
+    }
+
     // ---- the inkjet model: reads fail, writes are accepted, nothing is sent
     function test_4_kaso() {
         select("Kaso", false)
@@ -217,15 +225,35 @@ TestCase {
         verify(awaitReply("kMsgGetNetwork") !== 0)
         tryCompare(wlan, "waiting", "")
         grab("devsim-kaso-wlan.png")
+        clearToasts()
+
+        var ps = clickTab(s, "PowerSave")
+        compare(ps.objectName, "powerSavePage")
+        verify(awaitReply("kMsgGetPowerSaveTime") !== 0)
+        tryCompare(ps, "waiting", "")
+        compare(w.messageBox2.msgBox, null, "a failed read keeps the model's preset quietly")
+        mouseClick(findChild(ps, "applyButton"))
+        compare(awaitReply("kMsgSetPowerSaveTime"), 0)
+        tryVerify(function () { return w.toast.children.length > 0 }, 5000, "the saved toast")
+        compare(w.messageBox2.msgBox, null)
+        grab("devsim-kaso-powersave.png")
+        clearToasts()
 
         var m = clickTab(s, "Maint")
         compare(m.objectName, "kasoMaintenancePage")
+        // The automatic calibration: its sheet is printed, the page says what follows.
+        mouseClick(findChild(m, "calibrate0"))
+        startFromTips("calibrationTipsPage")
+        compare(awaitReply("kMsgPrintAligPage"), 0)
+        compare(w.maskRectId.loaderItem.objectName, "kasoAutoAligmentPage")
+        waitForRendering(w.maskRectId.loaderItem)
+        grab("devsim-kaso-autocalibration.png")
+        mouseClick(findChild(w.maskRectId.loaderItem, "gotItButton"))
+        tryVerify(function () { return !w.maskRectId.visible })
+        waitForRendering(w.contentItem)
+
         mouseClick(findChild(m, "cleanButton"))
-        var tips = w.maskRectId.loaderItem
-        compare(tips.objectName, "kasoCleanTipsPage")
-        waitForRendering(tips)
-        mouseClick(findChild(tips, "loadedBox"))
-        mouseClick(findChild(tips, "startButton"))
+        startFromTips("kasoCleanTipsPage")
         compare(awaitReply("kMsgCleanPrint"), 0, "the placeholder accepts every write")
         grab("devsim-kaso-cleaned.png")
         w.mainStackView.pop(null, StackView.Immediate)
@@ -245,5 +273,34 @@ TestCase {
         mouseClick(findChild(guide, "readyButton"))
         compare(awaitReply("kMsgKasoIDCardCopy"), 0)
         tryCompare(w.mainStackView, "depth", 1, 5000)
+    }
+
+    // ---- the single-function inkjet model: an alignment list submitted through the placeholder
+    function test_5_kasoAlignment() {
+        select("Kaso-S", false)
+        var s = push("qrc:/qmlui/DeviceSettingPage/DeviceSettingPage.qml")
+        var m = clickTab(s, "Maint")
+        mouseClick(findChild(m, "calibrate1"))
+        startFromTips("calibrationTipsPage")
+        compare(awaitReply("kMsgPrintAligPage"), 0)
+        var a = w.transparentMaskId.loaderItem
+        compare(a.objectName, "kasoAligmentPage")
+        waitForRendering(a)
+        grab("devsim-kaso-alignment.png")
+        var submit = findChild(a, "submitButton")
+        verify(submit.visible)
+        verify(!submit.enabled, "not before the list's end")
+        findChild(a, "itemList").positionViewAtEnd()
+        tryVerify(function () { return submit.enabled }, 5000, "at the list's end")
+        waitForRendering(a)
+        grab("devsim-kaso-alignment-end.png")
+        mouseClick(submit)
+        compare(awaitReply("kMsgSetAligList"), 0)
+        var result = findChild(a, "overlay").item
+        tryVerify(function () { return result !== null && result.objectName === "kasoAligmentResultPage" })
+        verify(result.success)
+        grab("devsim-kaso-alignment-result.png")
+        mouseClick(findChild(result, "homeButton"))
+        tryVerify(function () { return !w.transparentMaskId.visible })
     }
 }
