@@ -256,6 +256,7 @@ TestCase {
         startFromTips("kasoCleanTipsPage")
         compare(awaitReply("kMsgCleanPrint"), 0, "the placeholder accepts every write")
         grab("devsim-kaso-cleaned.png")
+        clearToasts()
         w.mainStackView.pop(null, StackView.Immediate)
 
         var c = push("qrc:/qmlui/DeviceSettingPage/KasoSettingPage/KasoCopyPage.qml")
