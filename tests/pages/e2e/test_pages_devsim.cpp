@@ -93,7 +93,7 @@ TEST(PagesDevsim, SettingsMaintenanceCopyAndInkjetPagesReachTheDevices)
         EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
         const std::pair<const char*, const char*> passed[] = {{"test_1_advancedAndMaintenance", "V1.9"},
                                                               {"test_1_advancedAndMaintenance", "V2.1.3"},
-                                                              {"test_2_copies", ""}, {"test_3_copyFault", ""}, {"test_4_kaso", ""},
+                                                              {"test_2_tonerResetAndCopies", ""}, {"test_3_copyFault", ""}, {"test_4_kaso", ""},
                                                               {"test_5_kasoAlignment", ""}};
         for (const auto& fn : passed)
             EXPECT_NE(run.out.find(DevsimQueues::passLine("PagesOnDevsim", fn.first, fn.second)), std::string::npos)
@@ -112,20 +112,31 @@ TEST(PagesDevsim, SettingsMaintenanceCopyAndInkjetPagesReachTheDevices)
             EXPECT_EQ(std::vector<uint8_t>(stored.begin(), stored.begin() + 6),
                       (std::vector<uint8_t>{0xFF, 0xFE, 3, 1, 7, 3}));
             const devsim::Frame* set = first(frames, 263, 3);
-            ASSERT_NE(set, nullptr);
+            const devsim::Frame* fuser = first(frames, 263, 11);
+            ASSERT_TRUE(set && fuser);
             if (d == v2) {
                 ASSERT_EQ(set->data.size(), 48u) << "the record and the access code";
                 EXPECT_EQ(text(set->data, 16, 32), "305172");
+                ASSERT_EQ(fuser->data.size(), 33u);
+                EXPECT_EQ(text(fuser->data, 1, 32), "305172");
             } else {
                 EXPECT_EQ(set->data.size(), 16u);
+                EXPECT_EQ(fuser->data.size(), 1u);
             }
             EXPECT_EQ(set->answer, 0);
+            EXPECT_EQ(fuser->answer, 0);
         }
 
-        // One 265/1 frame per copy with the record's bytes.
+        // The toner reset after its wake-up (with the code on V2), then one 265/1 frame per
+        // copy with the record's bytes.
         {
             const auto frames = noChip->core().frames();
-            ASSERT_EQ(orders(frames), (std::vector<std::pair<int, int>>{{265, 1}, {265, 1}}));
+            ASSERT_EQ(orders(frames), (std::vector<std::pair<int, int>>{{263, 28}, {263, 25}, {265, 1}, {265, 1}}));
+            const devsim::Frame* toner = first(frames, 263, 25);
+            ASSERT_EQ(toner->data.size(), 33u);
+            EXPECT_EQ(toner->data[0], 0);
+            EXPECT_EQ(text(toner->data, 1, 32), "305172");
+            EXPECT_EQ(toner->answer, 0);
             std::vector<const devsim::Frame*> copies;
             for (const devsim::Frame& f : frames)
                 if (f.command == 265 && f.sub == 1) copies.push_back(&f);

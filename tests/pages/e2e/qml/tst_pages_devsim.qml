@@ -142,6 +142,7 @@ TestCase {
         var m = clickTab(s, "Maint")
         compare(m.objectName, "maintenancePage")
         m.wakeShortMs = 50
+        verify(!findChild(m, "resetToner").parent.visible, "no counter resets on the R72 series")
         grab("devsim-maintenance-" + d.tag + ".png")
         mouseClick(findChild(m, "clearFuser"))
         compare(awaitReply("kMsgClearFusingError"), 0)
@@ -160,9 +161,27 @@ TestCase {
         verify(replies.kMsgPrinterWakeup === undefined || replies.kMsgPrinterWakeup === 0)
     }
 
-    // ---- a 4-in-1 copy and an ID-card copy
-    function test_2_copies() {
+    // ---- a model without ID chip: its toner counter is reset (after the wake-up);
+    // then a 4-in-1 copy and an ID-card copy
+    function test_2_tonerResetAndCopies() {
         select("NoChip", true)
+        var s = push("qrc:/qmlui/DeviceSettingPage/DeviceSettingPage.qml")
+        var m = clickTab(s, "Maint")
+        compare(m.objectName, "maintenancePage")
+        m.wakeShortMs = 50
+        var prop = DeviceInfo.getCurrentPrinterProperty()
+        verify(prop.hasIDChip !== true)
+        verify(findChild(m, "resetToner").parent.visible)
+        verify(findChild(m, "resetToner").enabled, "no ID chip: the toner counter can be reset")
+        compare(findChild(m, "resetDrum").enabled, prop.tonerWithDrum !== true)
+        grab("devsim-maintenance-nochip.png")
+        mouseClick(findChild(m, "resetToner"))
+        mouseClick(boxButton(ZMessageBox2.ButtonType.BT_OK))
+        compare(awaitReply("kMsgResetTonerCounter"), 0)
+        compare(w.messageBox2.msgBox, null, "success shows nothing")
+        w.mainStackView.pop(null, StackView.Immediate)
+        waitForRendering(w.contentItem)
+
         var p = push("qrc:/qmlui/CopyPage/CopyPage.qml")
         clickIn(p, "nup2")
         grab("devsim-copy-4in1.png")
