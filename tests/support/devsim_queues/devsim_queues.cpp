@@ -2,6 +2,7 @@
 
 #include "temp_home.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <unistd.h>
@@ -25,7 +26,23 @@ std::string replaced(std::string text, const std::string& from, const std::strin
     return text;
 }
 
+// `text` into a zero-filled field of the block.
+void putField(std::vector<uint8_t>& block, size_t at, size_t size, const std::string& text)
+{
+    if (block.size() < at + size) block.resize(at + size, 0);
+    std::fill(block.begin() + at, block.begin() + at + size, 0);
+    std::copy_n(text.begin(), std::min(text.size(), size - 1), block.begin() + at);
+}
+
 }  // namespace
+
+void SimDevice::setFirmwareInfo(const std::string& serial, const std::string& firmwareVersion)
+{
+    std::vector<uint8_t> info = core().value(263, 4);
+    putField(info, 32, 32, serial);
+    putField(info, 192, 256, firmwareVersion);
+    core().setValue(263, 4, info);
+}
 
 DevsimQueues::DevsimQueues(int thirdOctet) : third_(thirdOctet) {}
 
@@ -66,6 +83,9 @@ SimDevice* DevsimQueues::addDevice(const std::string& model, const std::string& 
         d->core().setDeviceIdFields({{"MFG", "Zelmar"}, {"CMD", "PJL,ZJS"}, {"MDL", model}, {"CLS", "PRINTER"}});
         d->core().setStatus(status);
         d->core().setVersionText(version);
+        std::vector<uint8_t> info = d->core().value(263, 4);
+        putField(info, 64, 128, model);
+        d->core().setValue(263, 4, info);
         if (!d->device.start(address, 9100)) continue;
         d->agent = std::make_unique<devsim::SnmpAgent>(&d->core());
         d->agent->setSysDescr(model);
@@ -139,9 +159,9 @@ CommandResult DevsimQueues::runQml(const std::string& qmlFolder, const QmlRunOpt
     return r;
 }
 
-std::string DevsimQueues::passLine(const std::string& testCase, const std::string& function)
+std::string DevsimQueues::passLine(const std::string& testCase, const std::string& function, const std::string& tag)
 {
-    return "PASS   : pelk_qml_tests::" + testCase + "::" + function + "()";
+    return "PASS   : pelk_qml_tests::" + testCase + "::" + function + "(" + tag + ")";
 }
 
 }  // namespace testsupport

@@ -33,6 +33,9 @@ struct SimDevice {
     std::string address() const { return device.address(); }
     std::string uri() const { return "socket://" + device.address() + ":9100"; }
     devsim::DeviceCore& core() { return device.core(); }
+    // The information block (263/4) the device-information page reads: serial number
+    // and firmware version (the model is set by addDevice).
+    void setFirmwareInfo(const std::string& serial, const std::string& firmwareVersion);
 };
 
 struct QmlRunOptions {
@@ -87,8 +90,9 @@ public:
         return runQml(qmlFolder, o);
     }
 
-    // The line Qt Quick Test prints for a passed test function, to look for in `out`.
-    static std::string passLine(const std::string& testCase, const std::string& function);
+    // The line Qt Quick Test prints for a passed test function (a data row's tag in
+    // the brackets), to look for in `out`.
+    static std::string passLine(const std::string& testCase, const std::string& function, const std::string& tag = {});
 
 private:
     CupsdFixture cupsd_;
