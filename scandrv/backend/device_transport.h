@@ -90,7 +90,7 @@ void deviceIdField(const char* deviceId, const char* key, char* out, size_t size
 // is a broadcast; `from` gets the sender's dotted address when given.
 int UDP_Open(const char* address, int port);
 size_t UDP_Write(const uint8_t* buffer, size_t length, int timeoutMs);
-// The same datagram to another address (each interface's broadcast address).
-size_t UDP_WriteTo(const char* address, const uint8_t* buffer, size_t length, int timeoutMs);
+// The same out of one interface only (a broadcast on each interface in turn).
+size_t UDP_WriteVia(unsigned interfaceIndex, const uint8_t* buffer, size_t length, int timeoutMs);
 size_t UDP_Read(uint8_t* buffer, size_t length, int timeoutMs, char* from = nullptr, size_t fromSize = 0);
 void UDP_Close();

@@ -154,12 +154,30 @@ bool isBroadcast(in_addr a) {
     return found;
 }
 
-size_t sendTo(const sockaddr_in& to, const uint8_t* buffer, size_t length, int timeoutMs) {
+// One datagram to `to`; with an interface index, out of that interface only.
+size_t sendTo(const sockaddr_in& to, unsigned interfaceIndex, const uint8_t* buffer, size_t length, int timeoutMs) {
     if (gUdp < 0 || !buffer) return 0;
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
-        const ssize_t n = ::sendto(gUdp, buffer, length, MSG_DONTWAIT | MSG_NOSIGNAL,
-                                   reinterpret_cast<const sockaddr*>(&to), sizeof to);
+        iovec iov{const_cast<uint8_t*>(buffer), length};
+        msghdr m{};
+        m.msg_name = const_cast<sockaddr_in*>(&to);
+        m.msg_namelen = sizeof to;
+        m.msg_iov = &iov;
+        m.msg_iovlen = 1;
+        alignas(cmsghdr) char control[CMSG_SPACE(sizeof(in_pktinfo))] = {};
+        if (interfaceIndex) {
+            m.msg_control = control;
+            m.msg_controllen = sizeof control;
+            cmsghdr* c = CMSG_FIRSTHDR(&m);
+            c->cmsg_level = IPPROTO_IP;
+            c->cmsg_type = IP_PKTINFO;
+            c->cmsg_len = CMSG_LEN(sizeof(in_pktinfo));
+            in_pktinfo info{};
+            info.ipi_ifindex = int(interfaceIndex);
+            std::memcpy(CMSG_DATA(c), &info, sizeof info);
+        }
+        const ssize_t n = ::sendmsg(gUdp, &m, MSG_DONTWAIT | MSG_NOSIGNAL);
         if (n >= 0) return size_t(n);
         if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
             LOG_ERROR("UDP send: error:(%d)%s\n", errno, std::strerror(errno));
@@ -201,12 +219,12 @@ int UDP_Open(const char* address, int port) {
     return 1;
 }
 
-size_t UDP_Write(const uint8_t* buffer, size_t length, int timeoutMs) { return sendTo(gUdpPeer, buffer, length, timeoutMs); }
+size_t UDP_Write(const uint8_t* buffer, size_t length, int timeoutMs) {
+    return sendTo(gUdpPeer, 0, buffer, length, timeoutMs);
+}
 
-size_t UDP_WriteTo(const char* address, const uint8_t* buffer, size_t length, int timeoutMs) {
-    sockaddr_in to = gUdpPeer;
-    if (!address || ::inet_pton(AF_INET, address, &to.sin_addr) != 1) return 0;
-    return sendTo(to, buffer, length, timeoutMs);
+size_t UDP_WriteVia(unsigned interfaceIndex, const uint8_t* buffer, size_t length, int timeoutMs) {
+    return sendTo(gUdpPeer, interfaceIndex, buffer, length, timeoutMs);
 }
 
 size_t UDP_Read(uint8_t* buffer, size_t length, int timeoutMs, char* from, size_t fromSize) {

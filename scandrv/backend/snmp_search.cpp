@@ -124,20 +124,23 @@ void networkScannerRecord(const char* address, const char* maker, const char* mo
 int NET_FindScanners(ZELMAR_Scanner** out) {
     *out = nullptr;
     LOG_INFO("Run into find network devices.\n");
-    std::vector<std::string> broadcasts;
+    // Every IPv4 interface that can broadcast, once each (an interface has one index
+    // however many addresses it carries).
+    std::vector<std::pair<unsigned, std::string>> interfaces;
     ifaddrs* all = nullptr;
     if (::getifaddrs(&all) == 0) {
         for (ifaddrs* i = all; i; i = i->ifa_next) {
             if (!i->ifa_addr || i->ifa_addr->sa_family != AF_INET || !(i->ifa_flags & IFF_UP) ||
-                (i->ifa_flags & IFF_LOOPBACK) || !(i->ifa_flags & IFF_BROADCAST) || !i->ifa_broadaddr)
+                (i->ifa_flags & IFF_LOOPBACK) || !(i->ifa_flags & IFF_BROADCAST))
                 continue;
-            char text[INET_ADDRSTRLEN];
-            if (::inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in*>(i->ifa_broadaddr)->sin_addr, text, sizeof text))
-                broadcasts.push_back(text);
+            const unsigned index = ::if_nametoindex(i->ifa_name);
+            bool seen = index == 0;
+            for (const auto& known : interfaces) seen = seen || known.first == index;
+            if (!seen) interfaces.emplace_back(index, i->ifa_name);
         }
         ::freeifaddrs(all);
     }
-    if (broadcasts.empty() || !UDP_Open(broadcasts[0].c_str(), gSnmpPort)) {
+    if (interfaces.empty() || !UDP_Open("255.255.255.255", gSnmpPort)) {
         LOG_ERROR("No IPv4 interface to search on\n");
         return 0;
     }
@@ -146,9 +149,9 @@ int NET_FindScanners(ZELMAR_Scanner** out) {
     const int requestId = newRequestId();
     const int length = SNMPBuildGetRequestMulti(request, oids, requestId);
     const auto sendAll = [&](const uint8_t* data, size_t n) {
-        for (const auto& b : broadcasts) {
-            LOG_INFO("SNMP search on %s\n", b.c_str());
-            UDP_WriteTo(b.c_str(), data, n, scanWaits().command);
+        for (const auto& i : interfaces) {
+            LOG_INFO("SNMP search on %s\n", i.second.c_str());
+            UDP_WriteVia(i.first, data, n, scanWaits().command);
         }
     };
     sendAll(kWake, sizeof kWake);

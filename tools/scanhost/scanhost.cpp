@@ -20,6 +20,7 @@
 
 #include "icd.h"
 #include "icd_wire.h"
+#include "find.h"
 #include "json.h"
 
 namespace {
@@ -372,13 +373,15 @@ private:
 
 int usage() {
     std::fprintf(stderr,
-                 "usage: scanhost --driver PATH --script FILE [--transcript FILE] [--out DIR] [--timeout-ms N]\n");
+                 "usage: scanhost --driver PATH --script FILE [--transcript FILE] [--out DIR] [--timeout-ms N]\n"
+                 "       scanhost find [--log] usb|printers|snmp\n");
     return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc >= 2 && std::string(argv[1]) == "find") return findCommand(argc - 2, argv + 2);
     Options o;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string k = argv[i], v = argv[i + 1];
