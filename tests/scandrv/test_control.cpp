@@ -1,6 +1,10 @@
 // The functions no scan path calls, on the fake USB bus: the control channel's vendor
 // requests, the IEEE 1284 device id and its length prefix, the printer finder, hot-plug.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -208,6 +212,47 @@ TEST_F(ControlTest, ThePrinterFinderTakesPrinterInterfacesOnly) {
     EXPECT_STREQ(all[0].deviceURI, "usb://3E2A:0101:ZL0000ABCD1234");
     delete[] all;
     expectNothingHeld();
+}
+
+TEST_F(ControlTest, OverTcpTheControlChannelIsAStreamToTheControlPort) {
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    ASSERT_EQ(::listen(listener, 1), 0);
+    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len), 0);
+    const int savedPort = gControlPort;
+    gControlPort = ntohs(a.sin_port);
+    ZELMAR_Scanner r{};
+    std::strcpy(r.ipaddress, "127.0.0.1");
+    r.type_io = 2;
+    r.port = 1;  // the scanner port plays no part
+    ASSERT_EQ(Device_ControlOpen(r), 1);
+    EXPECT_EQ(Device_GetTypeIO(), 2);
+    const int peer = ::accept(listener, nullptr, nullptr);
+    ASSERT_GE(peer, 0);
+    const uint8_t command[] = {'@', 'P', 'J', 'L', '\n'};
+    EXPECT_EQ(Device_ControlWrite(command, sizeof command, 1000), sizeof command);
+    char got[8] = {};
+    EXPECT_EQ(::recv(peer, got, sizeof command, MSG_WAITALL), ssize_t(sizeof command));
+    EXPECT_EQ(std::string(got, sizeof command), "@PJL\n");
+    EXPECT_EQ(::send(peer, "READY", 5, 0), 5);
+    uint8_t reply[5];
+    EXPECT_EQ(Device_ControlRead(reply, sizeof reply, 1000), 5u);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(reply), 5), "READY");
+    Device_ControlClose();
+    EXPECT_EQ(TCPSocket(), -1);
+    ::close(peer);
+    ::close(listener);
+    gControlPort = savedPort;
+    // Nothing open: no transport to use.
+    ZELMAR_Scanner none{};
+    EXPECT_EQ(Device_ControlOpen(none), 0);
+    EXPECT_EQ(Device_ControlWrite(command, 1, 100), 0u);
+    EXPECT_EQ(Device_Get1284DeviceId(got, sizeof got), 0);
 }
 
 class LogCapture {
