@@ -107,6 +107,21 @@ TEST_F(NetSearch, AModelFromTheModelKeyWhenTheDeviceIdHasNoMdl) {
     EXPECT_STREQ(found[0].harmonyOSDeviceURI, "tcp 198.51.100.2 53010-ZM20");
 }
 
+TEST_F(NetSearch, LongTextsAreCutToTheirFields) {
+    const std::string longModel = "ZX2100DN " + std::string(200, 'M');
+    core.setDeviceIdFields({{"MFG", std::string(100, 'Z')}, {"MDL", longModel}});
+    agent.setSerialNumber(std::string(300, '7'));
+    startAgent("1.3.6.1.4.1.59311.2.2");
+    const auto found = search();
+    ASSERT_EQ(found.size(), 1u);
+    const ZELMAR_Scanner& r = found[0];
+    EXPECT_EQ(std::string(r.brandName), std::string(31, 'Z'));
+    EXPECT_EQ(std::string(r.modelName), longModel.substr(0, 31));
+    EXPECT_EQ(std::string(r.serial), std::string(31, '7'));
+    EXPECT_EQ(std::string(r.harmonyOSDeviceURI), ("tcp 198.51.100.2 53010-ZX2100DN-" + longModel.substr(9, 22)));
+    EXPECT_STREQ(r.ipaddress, NetnsPair::kPrinter4);
+}
+
 TEST_F(NetSearch, TheDeviceIdOverSnmpFromTheAgentAsked) {
     startAgent("1.3.6.1.4.1.59311.2.2");
     // The control channel's port in the printer namespace, so the record opens.
