@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <string>
@@ -44,6 +45,12 @@ bool textOf(unsigned char* msg, int n, int index, int requestId, char* out, int 
 
 const uint8_t kWake[2] = {0, 0};
 
+// The community is a setting ("public" unless SCANDRV_SNMP_COMMUNITY says otherwise).
+const char* community() {
+    const char* c = std::getenv("SCANDRV_SNMP_COMMUNITY");
+    return c ? c : "public";
+}
+
 }  // namespace
 
 void deviceIdField(const char* deviceId, const char* key, char* out, size_t size) {
@@ -73,7 +80,8 @@ int getSNMP1284DeviceId(const char* address, char* buffer, int size) {
     if (!UDP_Open(address, gSnmpPort)) return 0;
     unsigned char request[kSnmpV1BufferSize];
     const int requestId = newRequestId();
-    const int length = SNMPBuildGetRequest(request, kOidDeviceId, requestId);
+    char* oids[] = {kOidDeviceId, nullptr};
+    const int length = SNMPBuildGetRequestMultiEx(request, oids, requestId, community());
     int result = 0;
     if (length > 0 && UDP_Write(kWake, sizeof kWake, scanWaits().command) == sizeof kWake) {
         scanSleepMs(scanWaits().udpPause);
@@ -147,7 +155,11 @@ int NET_FindScanners(ZELMAR_Scanner** out) {
     char* oids[] = {kOidSysName, kOidSysObjectId, kOidDeviceId, kOidSerial, nullptr};
     unsigned char request[kSnmpV1BufferSize];
     const int requestId = newRequestId();
-    const int length = SNMPBuildGetRequestMulti(request, oids, requestId);
+    const int length = SNMPBuildGetRequestMultiEx(request, oids, requestId, community());
+    if (length <= 0) {
+        UDP_Close();
+        return 0;
+    }
     const auto sendAll = [&](const uint8_t* data, size_t n) {
         for (const auto& i : interfaces) {
             LOG_INFO("SNMP search on %s\n", i.second.c_str());

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -255,25 +256,35 @@ TEST_F(ControlTest, OverTcpTheControlChannelIsAStreamToTheControlPort) {
     EXPECT_EQ(Device_Get1284DeviceId(got, sizeof got), 0);
 }
 
+// The driver log of this program goes to one temporary file for good (the log keeps
+// its streams); a capture reads what was written since it began.
 class LogCapture {
 public:
-    LogCapture() : file_(std::tmpfile()) { log_set_streams(file_, file_, file_); }
-    ~LogCapture() {
-        log_set_streams(nullptr, nullptr, nullptr);
-        if (file_) std::fclose(file_);
+    // The log flushes every entry; reading with pread leaves the stream's position alone
+    // while another thread writes.
+    LogCapture() {
+        struct stat st{};
+        ::fstat(::fileno(file()), &st);
+        start_ = st.st_size;
     }
     std::string text() {
-        std::fflush(file_);
-        std::rewind(file_);
+        const int fd = ::fileno(file());
         std::string all;
         char buf[4096];
-        for (size_t n; (n = std::fread(buf, 1, sizeof buf, file_)) > 0;) all.append(buf, n);
-        std::fseek(file_, 0, SEEK_END);
+        for (ssize_t n; (n = ::pread(fd, buf, sizeof buf, start_ + off_t(all.size()))) > 0;) all.append(buf, size_t(n));
         return all;
     }
 
 private:
-    FILE* file_;
+    static FILE* file() {
+        static FILE* f = [] {
+            FILE* t = std::tmpfile();
+            log_set_streams(t, t, t);
+            return t;
+        }();
+        return f;
+    }
+    off_t start_ = 0;
 };
 
 TEST_F(ControlTest, HotplugReturnsAtOnceWithoutTheCapability) {

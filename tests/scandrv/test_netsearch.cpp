@@ -173,6 +173,14 @@ TEST_F(NetSearch, ScanhostFindPrintsTheRecords) {
               "vendor=0x3E2A product=0x0102 interface=0 bulkin=0x00 bulkout=0x00 ip=\"198.51.100.2\" port=53010 "
               "adf=1 rightRear=1 duplexAdf=0\n");
     EXPECT_NE(r.err.find("1 record(s)"), std::string::npos) << r.err;
+
+    // The community is a setting: an agent of another community answers only when asked with it.
+    agent.setCommunity("office-7");
+    const auto silent = pair.runIn(pair.client(), {testsupport::bin_path("scanhost"), "find", "snmp"}, o);
+    EXPECT_EQ(silent.out, "");
+    o.env.push_back({"SCANDRV_SNMP_COMMUNITY", "office-7"});
+    const auto asked = pair.runIn(pair.client(), {testsupport::bin_path("scanhost"), "find", "snmp"}, o);
+    EXPECT_NE(asked.out.find("socket://198.51.100.2"), std::string::npos) << asked.err;
 }
 
 }  // namespace
