@@ -256,6 +256,43 @@ TEST_F(ControlTest, OverTcpTheControlChannelIsAStreamToTheControlPort) {
     EXPECT_EQ(Device_Get1284DeviceId(got, sizeof got), 0);
 }
 
+TEST_F(ControlTest, ADatagramExchangeTakesAnswersFromItsPeerOnly) {
+    const auto bound = [](sockaddr_in* a) {
+        const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        *a = sockaddr_in{};
+        a->sin_family = AF_INET;
+        a->sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof *a;
+        if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(a), sizeof *a) != 0 ||
+            ::getsockname(fd, reinterpret_cast<sockaddr*>(a), &len) != 0)
+            return -1;
+        return fd;
+    };
+    sockaddr_in agentAddress{}, otherAddress{};
+    const int agent = bound(&agentAddress), other = bound(&otherAddress);
+    ASSERT_GE(agent, 0);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(UDP_Open("127.0.0.1", ntohs(agentAddress.sin_port)), 1);
+    const uint8_t ask[] = {1, 2, 3};
+    ASSERT_EQ(UDP_Write(ask, sizeof ask, 1000), sizeof ask);
+    uint8_t got[16];
+    sockaddr_in client{};
+    socklen_t len = sizeof client;
+    ASSERT_EQ(::recvfrom(agent, got, sizeof got, 0, reinterpret_cast<sockaddr*>(&client), &len), 3);
+    // Someone else answers first: the exchange waits for its peer.
+    ASSERT_EQ(::sendto(other, "forged", 6, 0, reinterpret_cast<sockaddr*>(&client), len), 6);
+    ASSERT_EQ(::sendto(agent, "answer", 6, 0, reinterpret_cast<sockaddr*>(&client), len), 6);
+    char from[32] = "";
+    ASSERT_EQ(UDP_Read(got, sizeof got, 2000, from, sizeof from), 6u);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(got), 6), "answer");
+    EXPECT_STREQ(from, "127.0.0.1");
+    EXPECT_EQ(UDP_Read(got, sizeof got, 20), 0u);  // nothing more
+    UDP_Close();
+    EXPECT_EQ(UDP_Write(ask, sizeof ask, 100), 0u);
+    ::close(agent);
+    ::close(other);
+}
+
 // The driver log of this program goes to one temporary file for good (the log keeps
 // its streams); a capture reads what was written since it began.
 class LogCapture {
