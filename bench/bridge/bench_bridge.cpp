@@ -82,7 +82,7 @@ int main(int argc, char** argv)
         addresses.push_back(address);
         simArgs.push_back("--address");
         simArgs.push_back(address);
-        char name[16];
+        char name[32];
         std::snprintf(name, sizeof name, "bench%03d", i);
         if (!bridgetest::addQueue(name, "socket://" + address, ppd)) {
             std::fprintf(stderr, "lpadmin failed\n");

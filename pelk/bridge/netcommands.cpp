@@ -12,26 +12,13 @@
 
 #include "app/modelsupport.h"
 #include "bridge/bridgetypes.h"
+#include "bridge/payload.h"
 #include "device/devicemanager.h"
 #include "device/zshell.h"
 
 namespace netcommands {
 
 namespace {
-
-template <typename T>
-T zeroed()
-{
-    T t;
-    std::memset(&t, 0, sizeof t);
-    return t;
-}
-
-template <typename T>
-T payloadOr0(const QVariant& data)
-{
-    return data.userType() == qMetaTypeId<T>() ? data.value<T>() : zeroed<T>();
-}
 
 // The record, zeros up to `codeAt`, then the access code: one buffer of `total` bytes.
 QByteArray withCode(const void* payload, int size, int codeAt, const QByteArray& code, int total)

@@ -18,6 +18,7 @@
 #include "app/systemutils.h"
 #include "bridge/bridgetypes.h"
 #include "bridge/scanrequest.h"
+#include "bridge/payload.h"
 #include "device/devicemanager.h"
 #include "device/zshell.h"
 #include "online/otafwupdate.h"
@@ -29,20 +30,6 @@ namespace {
 bool sameQueue(const Printer_struct& a, const Printer_struct& b)
 {
     return a.name == b.name && a.queueName == b.queueName && a.deviceUri == b.deviceUri;
-}
-
-template <typename T>
-T zeroed()
-{
-    T t;
-    std::memset(&t, 0, sizeof t);
-    return t;
-}
-
-template <typename T>
-T payloadOr0(const QVariant& data)
-{
-    return data.userType() == qMetaTypeId<T>() ? data.value<T>() : zeroed<T>();
 }
 
 QJsonObject objectOf(const QVariant& data)

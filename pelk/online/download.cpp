@@ -7,6 +7,9 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QIODevice>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonValue>
 #include <QMutex>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -163,4 +166,50 @@ QString download_file_name(const QUrl& url) {
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") || name.contains(QChar(0)))
         return QString();
     return name;
+}
+
+namespace {
+
+// "code" counts as success only when it is the number 0 or the text "0".
+bool codeIsZero(const QJsonValue& v)
+{
+    if (v.isDouble())
+        return v.toDouble() == 0.0;
+    return v.isString() && v.toString() == QLatin1String("0");
+}
+
+}  // namespace
+
+bool signed_version_check(const QString& host, const char* path, QList<QPair<QString, QString>> items,
+                          const QString& secret, const char* refusal, QJsonArray* data)
+{
+    items << qMakePair(QStringLiteral("sign"), sign_items(items, secret));
+    QUrl url(QStringLiteral("https://") + host + QLatin1String(path));
+    url.setQuery(encoded_query(items), QUrl::StrictMode);
+
+    TransferOptions o;
+    o.headers << qMakePair(QByteArray("Content-Type"), QByteArray("application/json"));
+    o.totalMs = int(online_bound(QStringLiteral("Online/checkTimeoutMs"), 5000));
+    o.capBytes = online_bound(QStringLiteral("Online/replyCapBytes"), 1 << 20);
+    const TransferResult r = https_transfer(url, o);
+    if (!r.ok && !r.timedOut) {
+        qDebug() << "OTA erro:" << QStringLiteral("Network error: %1").arg(r.error);
+        return false;
+    }
+    const QJsonDocument doc = QJsonDocument::fromJson(r.ok ? r.body : QByteArray());
+    if (!doc.isObject()) {
+        qDebug() << "Invalid JSON response";
+        return false;
+    }
+    const QJsonObject reply = doc.object();
+    if (!reply.contains(QLatin1String("code"))) {
+        qDebug() << "获取数据错误,没有 code 字段";
+        return false;
+    }
+    if (!codeIsZero(reply.value(QLatin1String("code")))) {
+        qDebug() << refusal;
+        return false;
+    }
+    *data = reply.value(QLatin1String("data")).toArray();
+    return true;
 }

@@ -2,6 +2,7 @@
 // Verified HTTPS transfers for the online clients: one request, waited for in a
 // nested event loop, bounded in time and size; and the private download folder.
 #include <QByteArray>
+#include <QJsonArray>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -47,6 +48,13 @@ qint64 online_bound(const QString& key, qint64 fallback);
 QString encoded_query(const QList<QPair<QString, QString>>& items);
 // MD5 (lower-case hex) of secret + the items sorted by key as key=value + secret; "sign" left out.
 QString sign_items(const QList<QPair<QString, QString>>& items, const QString& secret);
+
+// A version check: GET https://host+path with the items and their "sign" (in
+// this order), the reply's "data" array on success. False, logged, when the
+// exchange fails, the reply is no JSON object, has no "code", or its code is not
+// zero (then `refusal` is the line logged).
+bool signed_version_check(const QString& host, const char* path, QList<QPair<QString, QString>> items,
+                          const QString& secret, const char* refusal, QJsonArray* data);
 
 // This process's own download folder (0700), made on first use; empty when it cannot be made.
 // It is removed at exit unless keep_download_dir() was called (a file was handed over).

@@ -23,12 +23,6 @@ QList<QPair<QString, QString>> itemsOf(const QUrlQuery& q) {
     return out;
 }
 
-// "code" counts as success only when it is the number 0 or the text "0".
-bool codeIsZero(const QJsonValue& v) {
-    if (v.isDouble()) return v.toDouble() == 0.0;
-    return v.isString() && v.toString() == QLatin1String("0");
-}
-
 }  // namespace
 
 OTAFWUpdate::OTAFWUpdate(QObject* parent) : QObject(parent) {}
@@ -59,34 +53,8 @@ QJsonObject OTAFWUpdate::checkR72FWUpdate(QString sn, QString fwversion) {
                                          {QStringLiteral("fwversion"), fwversion},
                                          {QStringLiteral("timestamp"),
                                           QString::number(QDateTime::currentMSecsSinceEpoch())}};
-    items << qMakePair(QStringLiteral("sign"), sign_items(items, secret));
-    QUrl url(QStringLiteral("https://") + host + QLatin1String(kVersionPath));
-    url.setQuery(encoded_query(items), QUrl::StrictMode);
-
-    TransferOptions o;
-    o.headers << qMakePair(QByteArray("Content-Type"), QByteArray("application/json"));
-    o.totalMs = int(online_bound(QStringLiteral("Online/checkTimeoutMs"), 5000));
-    o.capBytes = online_bound(QStringLiteral("Online/replyCapBytes"), 1 << 20);
-    const TransferResult r = https_transfer(url, o);
-    if (!r.ok && !r.timedOut) {
-        qDebug() << "OTA erro:" << QStringLiteral("Network error: %1").arg(r.error);
-        return {};
-    }
-    const QJsonDocument doc = QJsonDocument::fromJson(r.ok ? r.body : QByteArray());
-    if (!doc.isObject()) {
-        qDebug() << "Invalid JSON response";
-        return {};
-    }
-    const QJsonObject reply = doc.object();
-    if (!reply.contains(QLatin1String("code"))) {
-        qDebug() << "获取数据错误,没有 code 字段";
-        return {};
-    }
-    if (!codeIsZero(reply.value(QLatin1String("code")))) {
-        qDebug() << "获取型号失败!";
-        return {};
-    }
-    const QJsonArray data = reply.value(QLatin1String("data")).toArray();
+    QJsonArray data;
+    if (!signed_version_check(host, kVersionPath, items, secret, "获取型号失败!", &data)) return {};
     if (data.isEmpty()) {
         return QJsonObject{{QStringLiteral("ota_latestFWVersion"), fwversion},
                            {QStringLiteral("ota_downloadURL"), QString()},

@@ -32,11 +32,6 @@ void announce(const QString& md5, qint64 size) {
     g_size = size;
 }
 
-bool codeIsZero(const QJsonValue& v) {
-    if (v.isDouble()) return v.toDouble() == 0.0;
-    return v.isString() && v.toString() == QLatin1String("0");
-}
-
 QString md5Of(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return QString();
@@ -90,33 +85,8 @@ QJsonObject OTAPELKUpdate::checkPELKVersion() {
     QList<QPair<QString, QString>> items{
         {QStringLiteral("appid"), QLatin1String(kAppId)},
         {QStringLiteral("timestamp"), QString::number(QDateTime::currentMSecsSinceEpoch())}};
-    items << qMakePair(QStringLiteral("sign"), sign_items(items, secret));
-    QUrl url(QStringLiteral("https://") + host + QLatin1String(kVersionPath));
-    url.setQuery(encoded_query(items), QUrl::StrictMode);
-    TransferOptions o;
-    o.headers << qMakePair(QByteArray("Content-Type"), QByteArray("application/json"));
-    o.totalMs = int(online_bound(QStringLiteral("Online/checkTimeoutMs"), 5000));
-    o.capBytes = online_bound(QStringLiteral("Online/replyCapBytes"), 1 << 20);
-    const TransferResult r = https_transfer(url, o);
-    if (!r.ok && !r.timedOut) {
-        qDebug() << "OTA erro:" << QStringLiteral("Network error: %1").arg(r.error);
-        return {};
-    }
-    const QJsonDocument doc = QJsonDocument::fromJson(r.ok ? r.body : QByteArray());
-    if (!doc.isObject()) {
-        qDebug() << "Invalid JSON response";
-        return {};
-    }
-    const QJsonObject reply = doc.object();
-    if (!reply.contains(QLatin1String("code"))) {
-        qDebug() << "获取数据错误,没有 code 字段";
-        return {};
-    }
-    if (!codeIsZero(reply.value(QLatin1String("code")))) {
-        qDebug() << "获取PELK版本信息失败!";
-        return {};
-    }
-    const QJsonArray data = reply.value(QLatin1String("data")).toArray();
+    QJsonArray data;
+    if (!signed_version_check(host, kVersionPath, items, secret, "获取PELK版本信息失败!", &data)) return {};
     if (data.isEmpty())
         return QJsonObject{{QStringLiteral("pelk_version"), QString()}, {QStringLiteral("url"), QString()}};
     const QJsonObject first = data.at(0).toObject();

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -13,7 +14,10 @@ void formatCreationDate(char (&out)[20]) {
     size_t n = 0;
     if (::localtime_r(&now, &tm)) n = std::strftime(buf, sizeof buf, "%Y:%m:%d %H:%M:%S", &tm);
     if (n == 0) std::snprintf(buf, sizeof buf, "0000:00:00 00:00:00");
-    std::snprintf(out, sizeof out, "%s", buf);
+    // Cut to the field: a year past 9999 would not fit.
+    const size_t len = std::min(std::strlen(buf), sizeof out - 1);
+    std::memcpy(out, buf, len);
+    out[len] = '\0';
 }
 
 std::shared_ptr<ScannedImage> ScannedImage::initWithFilePath(const std::string& path, VirtualScanner* scanner,

@@ -4,38 +4,25 @@
 #include <QElapsedTimer>
 #include <QThread>
 
+#include <cups/cups.h>
+
+#include <cstring>
 #include <fstream>
 
-#include "run_command.h"
+#include "test_queues.h"
+#include "qt_wait.h"
 
 namespace bridgetest {
 
 std::string writePpd(const std::string& dir, const std::string& model)
 {
-    const std::string path = dir + "/" + std::to_string(std::hash<std::string>()(model)) + ".ppd";
-    std::ofstream(path) << "*PPD-Adobe: \"4.3\"\n*FormatVersion: \"4.3\"\n*FileVersion: \"1.0\"\n"
-                           "*LanguageVersion: English\n*LanguageEncoding: ISOLatin1\n*PCFileName: \"ZTEST.PPD\"\n"
-                           "*Manufacturer: \"Zelmar\"\n*Product: \"(Test)\"\n*ModelName: \""
-                        << model << "\"\n*ShortNickName: \"" << model << "\"\n*NickName: \"" << model
-                        << ", 1.0\"\n*PSVersion: \"(3010.000) 0\"\n*LanguageLevel: \"3\"\n*ColorDevice: False\n"
-                           "*DefaultColorSpace: Gray\n*FileSystem: False\n*Throughput: \"1\"\n"
-                           "*LandscapeOrientation: Plus90\n*TTRasterizer: Type42\n"
-                           "*OpenUI *PageSize: PickOne\n*DefaultPageSize: A4\n"
-                           "*PageSize A4: \"<</PageSize[595 842]>>setpagedevice\"\n*CloseUI: *PageSize\n"
-                           "*DefaultPageRegion: A4\n*PageRegion A4: \"<</PageSize[595 842]>>setpagedevice\"\n"
-                           "*DefaultImageableArea: A4\n*ImageableArea A4: \"0 0 595 842\"\n"
-                           "*DefaultPaperDimension: A4\n*PaperDimension A4: \"595 842\"\n";
-    return path;
+    return testsupport::write_test_ppd(dir + "/" + std::to_string(std::hash<std::string>()(model)) + ".ppd", model,
+                                       model + ", 1.0");
 }
 
 bool lpadmin(const std::vector<std::string>& args, std::string* error)
 {
-    std::vector<std::string> argv{"lpadmin"};
-    argv.insert(argv.end(), args.begin(), args.end());
-    const auto r = testsupport::run_command(argv);
-    if (r.exitCode != 0 && error)
-        *error = r.err + r.out;
-    return r.exitCode == 0;
+    return testsupport::run_lpadmin(args, error);
 }
 
 bool addQueue(const std::string& queue, const std::string& uri, const std::string& ppd)
@@ -79,15 +66,7 @@ Probe::Probe(VeKitBridge* bridge)
 
 bool Probe::waitUntil(const std::function<bool()>& done, int timeoutMs)
 {
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(2);
-    }
-    return true;
+    return testsupport::spin_until(done, timeoutMs);
 }
 
 int Probe::waitFor(const QString& msgID, int from, int timeoutMs)
@@ -112,6 +91,80 @@ int Probe::count(const QString& msgID) const
     for (const Message& m : messages)
         n += m.msgID == msgID;
     return n;
+}
+
+QByteArray dataOf(const devsim::Frame& f)
+{
+    return QByteArray(reinterpret_cast<const char*>(f.data.data()), int(f.data.size()));
+}
+
+std::vector<devsim::Frame> framesOf(devsim::SimulatedDevice* d, int command, int sub)
+{
+    std::vector<devsim::Frame> out;
+    for (const devsim::Frame& f : d->core().frames())
+        if (f.command == command && f.sub == sub)
+            out.push_back(f);
+    return out;
+}
+
+QByteArray accessCode(const char* digits)
+{
+    QByteArray c(32, '\0');
+    std::memcpy(c.data(), digits, std::strlen(digits));
+    return c;
+}
+
+bool BridgeRig::startCupsd()
+{
+    std::string why;
+    if (!testsupport::CupsdFixture::available(&why)) {
+        skip_ = why;
+        return false;
+    }
+    cupsd_ = std::make_unique<testsupport::CupsdFixture>();
+    if (!cupsd_->start(&why)) {
+        skip_ = "cupsd did not start: " + why;
+        return false;
+    }
+    cupsSetServer(nullptr);
+    return true;
+}
+
+devsim::SimulatedDevice* BridgeRig::addDevice(const std::string& version)
+{
+    devsim::SimulatedDevice* d = farm_.add(version);
+    if (!d)
+        skip_ = "no free loopback address for the simulated devices";
+    return d;
+}
+
+bool BridgeRig::addQueue(const std::string& queue, const std::string& uri, const std::string& model)
+{
+    std::string error;
+    if (lpadmin({"-p", queue, "-E", "-v", uri, "-P", writePpd(cupsd_->root(), model)}, &error))
+        return true;
+    skip_ = "lpadmin failed for " + queue + ": " + error + cupsd_->readErrorLog();
+    return false;
+}
+
+bool BridgeRig::startBridge(const std::function<void(BridgeOptions&)>& tune)
+{
+    BridgeOptions o;
+    o.worker.commandPort = farm_.port();
+    o.worker.detectionIntervalMs = 600000;
+    if (tune)
+        tune(o);
+    bridge_ = std::make_unique<VeKitBridge>(o);
+    probe_ = std::make_unique<Probe>(bridge_.get());
+    return true;
+}
+
+void BridgeRig::resetDevices()
+{
+    for (size_t i = 0; i < farm_.size(); ++i) {
+        farm_.at(i)->core().clearFaults();
+        farm_.at(i)->core().clearFrames();
+    }
 }
 
 Message ask(VeKitBridge* bridge, Probe& probe, const QString& deviceID, const QString& msgID, const QString& json,

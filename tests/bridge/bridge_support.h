@@ -16,6 +16,7 @@
 #include "bridge/vekitbridge.h"
 #include "cupsd_fixture.h"
 #include "devsim_server.h"
+#include "temp_home.h"
 
 namespace bridgetest {
 
@@ -68,6 +69,41 @@ public:
     int waitFor(const QString& msgID, int from = 0, int timeoutMs = 15000);
     bool waitUntil(const std::function<bool()>& done, int timeoutMs = 15000);
     int count(const QString& msgID) const;
+};
+
+// The data of a frame a device received, and the frames of one command/sub-command.
+QByteArray dataOf(const devsim::Frame& f);
+std::vector<devsim::Frame> framesOf(devsim::SimulatedDevice* d, int command, int sub);
+// An access code as the access-code forms carry it: the digits in 32 zero-padded bytes.
+QByteArray accessCode(const char* digits);
+
+// What a suite of device tests shares: a home of its own, a private cupsd,
+// simulated devices, queues on them and one bridge. Each step returns false
+// and leaves the reason in skip() when the suite cannot run here.
+class BridgeRig {
+public:
+    bool startCupsd();
+    devsim::SimulatedDevice* addDevice(const std::string& version);
+    bool addQueue(const std::string& queue, const std::string& uri, const std::string& model = "Zelmar MZ1004DN");
+    // The bridge on the farm's port with detections out of the way; `tune` may change more.
+    bool startBridge(const std::function<void(BridgeOptions&)>& tune = {});
+    // Every device without faults and received frames, for the next test.
+    void resetDevices();
+
+    const std::string& skip() const { return skip_; }
+    testsupport::CupsdFixture* cupsd() { return cupsd_.get(); }
+    DeviceFarm& farm() { return farm_; }
+    VeKitBridge* bridge() { return bridge_.get(); }
+    Probe* probe() { return probe_.get(); }
+
+private:
+    // Declared in the order they start: the bridge goes before the devices and cupsd it talks to.
+    std::string skip_;
+    testsupport::TempHome home_;
+    std::unique_ptr<testsupport::CupsdFixture> cupsd_;
+    DeviceFarm farm_;
+    std::unique_ptr<VeKitBridge> bridge_;
+    std::unique_ptr<Probe> probe_;
 };
 
 // The bridge's request and the reply it causes.

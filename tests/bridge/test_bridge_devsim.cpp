@@ -8,102 +8,48 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
-#include <cstring>
 #include <memory>
 
 #include "bridge/bridgetypes.h"
 #include "bridge_support.h"
 #include "device/zshell.h"
-#include "temp_home.h"
 
 using namespace bridgetest;
 using devsim::Fault;
 
 namespace {
 
-QByteArray code(const char* digits)
-{
-    QByteArray c(32, '\0');
-    std::memcpy(c.data(), digits, std::strlen(digits));
-    return c;
-}
-
-QByteArray dataOf(const devsim::Frame& f)
-{
-    return QByteArray(reinterpret_cast<const char*>(f.data.data()), int(f.data.size()));
-}
-
-// The frames of one command/sub-command a device received.
-std::vector<devsim::Frame> framesOf(devsim::SimulatedDevice* d, int command, int sub)
-{
-    std::vector<devsim::Frame> out;
-    for (const devsim::Frame& f : d->core().frames())
-        if (f.command == command && f.sub == sub)
-            out.push_back(f);
-    return out;
-}
-
 class BridgeOnDevices : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        std::string why;
-        if (!testsupport::CupsdFixture::available(&why)) {
-            skip = why;
+        rig = new BridgeRig;
+        if (!rig->startCupsd() || !(v1 = rig->addDevice("V1.9")) || !(v2 = rig->addDevice("V2.1.3")) ||
+            !(v2b = rig->addDevice("V2.0.1")) || !(ink = rig->addDevice("V1.9")))
             return;
-        }
-        home = new testsupport::TempHome;
-        cupsd = new testsupport::CupsdFixture;
-        if (!cupsd->start(&why)) {
-            skip = "cupsd did not start: " + why;
-            return;
-        }
-        cupsSetServer(nullptr);
-        farm = new DeviceFarm;
-        v1 = farm->add("V1.9");
-        v2 = farm->add("V2.1.3");
-        v2b = farm->add("V2.0.1");
-        ink = farm->add("V1.9");
-        if (!v1 || !v2 || !v2b || !ink) {
-            skip = "no free loopback address for the simulated devices";
-            return;
-        }
         v2->core().setAccessCode("305172");
         v2b->core().setAccessCode("305172");
-        const std::string ppd = writePpd(cupsd->root());
-        const std::string ppdSfp = writePpd(cupsd->root(), "Zelmar R5");
-        if (!addQueue("zel_v1", "socket://" + v1->address(), ppd) ||
-            !addQueue("zel_v2", "socket://" + v2->address(), ppd) ||
-            !addQueue("zel_v2b", "socket://" + v2b->address(), ppdSfp) ||
-            !addQueue("zel_dead", "socket://127.0.21.250", ppd) ||
-            !addQueue("zel_ink", "socket://" + ink->address(), writePpd(cupsd->root(), "Zelmar KC61W"))) {
-            skip = "lpadmin failed: " + cupsd->readErrorLog();
+        if (!rig->addQueue("zel_v1", "socket://" + v1->address()) ||
+            !rig->addQueue("zel_v2", "socket://" + v2->address()) ||
+            !rig->addQueue("zel_v2b", "socket://" + v2b->address(), "Zelmar R5") ||
+            !rig->addQueue("zel_dead", "socket://127.0.21.250") ||
+            !rig->addQueue("zel_ink", "socket://" + ink->address(), "Zelmar KC61W") || !rig->startBridge())
             return;
-        }
-        BridgeOptions o;
-        o.worker.commandPort = farm->port();
-        o.worker.detectionIntervalMs = 600000;
-        bridge = new VeKitBridge(o);
-        probe = new Probe(bridge);
+        bridge = rig->bridge();
+        probe = rig->probe();
     }
     static void TearDownTestSuite()
     {
-        delete probe;
-        delete bridge;
-        delete farm;
-        delete cupsd;
-        delete home;
-        probe = nullptr;
+        delete rig;
+        rig = nullptr;
         bridge = nullptr;
+        probe = nullptr;
     }
     void SetUp() override
     {
-        if (!skip.empty())
-            GTEST_SKIP() << skip;
-        for (size_t i = 0; i < farm->size(); ++i) {
-            farm->at(i)->core().clearFaults();
-            farm->at(i)->core().clearFrames();
-        }
+        if (!rig->skip().empty())
+            GTEST_SKIP() << rig->skip();
+        rig->resetDevices();
     }
     static QJsonObject reply(const char* queue, const char* msg, const char* json, const char* replyId)
     {
@@ -113,10 +59,7 @@ protected:
         return m.obj();
     }
 
-    static std::string skip;
-    static testsupport::TempHome* home;
-    static testsupport::CupsdFixture* cupsd;
-    static DeviceFarm* farm;
+    static BridgeRig* rig;
     static devsim::SimulatedDevice* v1;
     static devsim::SimulatedDevice* v2;
     static devsim::SimulatedDevice* v2b;
@@ -125,10 +68,7 @@ protected:
     static Probe* probe;
 };
 
-std::string BridgeOnDevices::skip;
-testsupport::TempHome* BridgeOnDevices::home = nullptr;
-testsupport::CupsdFixture* BridgeOnDevices::cupsd = nullptr;
-DeviceFarm* BridgeOnDevices::farm = nullptr;
+BridgeRig* BridgeOnDevices::rig = nullptr;
 devsim::SimulatedDevice* BridgeOnDevices::v1 = nullptr;
 devsim::SimulatedDevice* BridgeOnDevices::v2 = nullptr;
 devsim::SimulatedDevice* BridgeOnDevices::v2b = nullptr;
@@ -144,8 +84,8 @@ TEST_F(BridgeOnDevices, beforeAnyCurrentPrinterAnEmptyDeviceIdAddressesThePlaceh
                           QStringLiteral("kMsgGetPowerSaveTime"));
     EXPECT_EQ(m.deviceID, placeholder);
     EXPECT_EQ(m.obj(), (QJsonObject{{"errorCode", -1}}));
-    for (size_t i = 0; i < farm->size(); ++i)
-        EXPECT_EQ(farm->at(i)->core().frameCount(), 0u);
+    for (size_t i = 0; i < rig->farm().size(); ++i)
+        EXPECT_EQ(rig->farm().at(i)->core().frameCount(), 0u);
 }
 
 TEST_F(BridgeOnDevices, anUnknownPrinterIsMinusOneWithoutAConnection)
@@ -154,9 +94,9 @@ TEST_F(BridgeOnDevices, anUnknownPrinterIsMinusOneWithoutAConnection)
         const char* replyId = QByteArray(msg) == "kMsgStartCopy" ? "kMsgCopyResult" : msg;
         EXPECT_EQ(reply("no_such_queue", msg, "{}", replyId), (QJsonObject{{"errorCode", -1}})) << msg;
     }
-    for (size_t i = 0; i < farm->size(); ++i) {
-        EXPECT_EQ(farm->at(i)->core().frameCount(), 0u);
-        EXPECT_EQ(farm->at(i)->server().acceptedConnections(), 0);
+    for (size_t i = 0; i < rig->farm().size(); ++i) {
+        EXPECT_EQ(rig->farm().at(i)->core().frameCount(), 0u);
+        EXPECT_EQ(rig->farm().at(i)->server().acceptedConnections(), 0);
     }
 }
 
@@ -205,7 +145,7 @@ TEST_F(BridgeOnDevices, settersSendTheirDataPlainOnMajor1AndWithTheAccessCodeOnM
                 if (!c.plainData.isEmpty()) {
                     EXPECT_EQ(sent.left(c.plainData.size()).toHex(), c.plainData.toHex());
                 }
-                EXPECT_EQ(sent.mid(c.codeAt).toHex(), code("305172").toHex());
+                EXPECT_EQ(sent.mid(c.codeAt).toHex(), accessCode("305172").toHex());
             }
             EXPECT_TRUE(frames[0].problem.empty()) << frames[0].problem;
         }
@@ -304,13 +244,13 @@ TEST_F(BridgeOnDevices, theConfirmedCodeServesItsOwnPrinterOnly)
     EXPECT_EQ(r, (QJsonObject{{"errorCode", 0}, {"powerSaveTime", 9}}));
     auto frames = framesOf(v2, 263, 1);
     ASSERT_EQ(frames.size(), 1u);
-    EXPECT_EQ(dataOf(frames[0]).mid(1).toHex(), code("654321").toHex());
+    EXPECT_EQ(dataOf(frames[0]).mid(1).toHex(), accessCode("654321").toHex());
     // The other major-2 printer still gets the default code.
     r = reply("zel_v2b", "kMsgSetPowerSaveTime", "{\"powerSaveTime\": 4}", "kMsgSetPowerSaveTime");
     EXPECT_EQ(r.value("errorCode").toInt(), 0);
     frames = framesOf(v2b, 263, 1);
     ASSERT_EQ(frames.size(), 1u);
-    EXPECT_EQ(dataOf(frames[0]).mid(1).toHex(), code("305172").toHex());
+    EXPECT_EQ(dataOf(frames[0]).mid(1).toHex(), accessCode("305172").toHex());
     // A major-1 printer checks the password itself.
     v1->core().setPassword("pw1");
     v1->core().clearFrames();

@@ -13,33 +13,11 @@
 #include "bridge/bridgetypes.h"
 #include "bridge/netcommands.h"
 #include "bridge_support.h"
-#include "temp_home.h"
 
 using namespace bridgetest;
 using devsim::Fault;
 
 namespace {
-
-QByteArray dataOf(const devsim::Frame& f)
-{
-    return QByteArray(reinterpret_cast<const char*>(f.data.data()), int(f.data.size()));
-}
-
-std::vector<devsim::Frame> framesOf(devsim::SimulatedDevice* d, int command, int sub)
-{
-    std::vector<devsim::Frame> out;
-    for (const devsim::Frame& f : d->core().frames())
-        if (f.command == command && f.sub == sub)
-            out.push_back(f);
-    return out;
-}
-
-QByteArray code(const char* digits)
-{
-    QByteArray c(32, '\0');
-    std::memcpy(c.data(), digits, std::strlen(digits));
-    return c;
-}
 
 template <typename T>
 QByteArray bytesOf(const T& t)
@@ -61,58 +39,29 @@ class NetCommands : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        std::string why;
-        if (!testsupport::CupsdFixture::available(&why)) {
-            skip = why;
+        rig = new BridgeRig;
+        if (!rig->startCupsd() || !(v1 = rig->addDevice("V1.9")) || !(v2 = rig->addDevice("V2.1.3")))
             return;
-        }
-        home = new testsupport::TempHome;
-        cupsd = new testsupport::CupsdFixture;
-        if (!cupsd->start(&why)) {
-            skip = "cupsd did not start: " + why;
-            return;
-        }
-        cupsSetServer(nullptr);
-        farm = new DeviceFarm;
-        v1 = farm->add("V1.9");
-        v2 = farm->add("V2.1.3");
-        if (!v1 || !v2) {
-            skip = "no free loopback address for the simulated devices";
-            return;
-        }
         v2->core().setAccessCode("305172");
-        const std::string wifi = writePpd(cupsd->root(), "Zelmar MZ1074DNW");
-        const std::string noWifi = writePpd(cupsd->root(), "Zelmar MZ1004D");
-        if (!addQueue("net_v1", "socket://" + v1->address(), wifi) ||
-            !addQueue("net_v2", "socket://" + v2->address(), wifi) ||
-            !addQueue("net_nowifi", "socket://" + v1->address(), noWifi)) {
-            skip = "lpadmin failed: " + cupsd->readErrorLog();
+        if (!rig->addQueue("net_v1", "socket://" + v1->address(), "Zelmar MZ1074DNW") ||
+            !rig->addQueue("net_v2", "socket://" + v2->address(), "Zelmar MZ1074DNW") ||
+            !rig->addQueue("net_nowifi", "socket://" + v1->address(), "Zelmar MZ1004D") || !rig->startBridge())
             return;
-        }
-        BridgeOptions o;
-        o.worker.commandPort = farm->port();
-        o.worker.detectionIntervalMs = 600000;
-        bridge = new VeKitBridge(o);
-        probe = new Probe(bridge);
+        bridge = rig->bridge();
+        probe = rig->probe();
     }
     static void TearDownTestSuite()
     {
-        delete probe;
-        delete bridge;
-        delete farm;
-        delete cupsd;
-        delete home;
-        probe = nullptr;
+        delete rig;
+        rig = nullptr;
         bridge = nullptr;
+        probe = nullptr;
     }
     void SetUp() override
     {
-        if (!skip.empty())
-            GTEST_SKIP() << skip;
-        for (size_t i = 0; i < farm->size(); ++i) {
-            farm->at(i)->core().clearFaults();
-            farm->at(i)->core().clearFrames();
-        }
+        if (!rig->skip().empty())
+            GTEST_SKIP() << rig->skip();
+        rig->resetDevices();
     }
     static Probe::Net run(int cmd, const char* queue, const QVariant& data = QVariant(),
                           const QString& ctrl = QString())
@@ -132,20 +81,14 @@ protected:
         return Probe::Net{cmd, -99, QVariant(), QString()};
     }
 
-    static std::string skip;
-    static testsupport::TempHome* home;
-    static testsupport::CupsdFixture* cupsd;
-    static DeviceFarm* farm;
+    static BridgeRig* rig;
     static devsim::SimulatedDevice* v1;
     static devsim::SimulatedDevice* v2;
     static VeKitBridge* bridge;
     static Probe* probe;
 };
 
-std::string NetCommands::skip;
-testsupport::TempHome* NetCommands::home = nullptr;
-testsupport::CupsdFixture* NetCommands::cupsd = nullptr;
-DeviceFarm* NetCommands::farm = nullptr;
+BridgeRig* NetCommands::rig = nullptr;
 devsim::SimulatedDevice* NetCommands::v1 = nullptr;
 devsim::SimulatedDevice* NetCommands::v2 = nullptr;
 VeKitBridge* NetCommands::bridge = nullptr;
@@ -195,9 +138,9 @@ TEST_F(NetCommands, settersSendTheirRecordPlainOnMajor1AndInTheAccessCodeFormOnM
             if (dev == v2 && c.codeAt >= 0) {
                 EXPECT_EQ(sent.size(), c.codeAt + 32);
                 EXPECT_EQ(sent.mid(c.plain.size(), c.codeAt - c.plain.size()), QByteArray(c.codeAt - c.plain.size(), '\0'));
-                EXPECT_EQ(sent.mid(c.codeAt).toHex(), code("305172").toHex());
+                EXPECT_EQ(sent.mid(c.codeAt).toHex(), accessCode("305172").toHex());
             } else {
-                EXPECT_NE(sent.mid(c.plain.size()).indexOf(code("305172").left(6)), 0) << "no code on major 1";
+                EXPECT_NE(sent.mid(c.plain.size()).indexOf(accessCode("305172").left(6)), 0) << "no code on major 1";
             }
         }
     }
@@ -311,7 +254,7 @@ TEST_F(NetCommands, radiusAndAdvancedSettersCheckTheSizeAndCarryTheAdminCode)
     r = run(74, "net_v1", QByteArray(256, 'r'));
     EXPECT_EQ(r.result, 0);
     ASSERT_EQ(framesOf(v1, 262, 37).size(), 1u);
-    EXPECT_EQ(dataOf(framesOf(v1, 262, 37)[0]).mid(256).toHex(), code("305172").toHex());
+    EXPECT_EQ(dataOf(framesOf(v1, 262, 37)[0]).mid(256).toHex(), accessCode("305172").toHex());
     r = run(76, "net_v1", QByteArray(232, 'a'), QStringLiteral("settingWIFI"));
     EXPECT_EQ(r.result, 0);
     EXPECT_EQ(r.ctrl, QStringLiteral("settingWIFI"));
@@ -324,7 +267,7 @@ TEST_F(NetCommands, aCertificateForANetworkPrinterOrWithoutAFileFailsWithoutTouc
     v1->core().clearFrames();
     EXPECT_EQ(run(72, "net_v1", QJsonObject{}).result, -1);
     EXPECT_EQ(run(72, "net_v1", QJsonObject{{"caCerFilePath", "/nonexistent/ca.cer"}}).result, -1);
-    EXPECT_EQ(run(72, "net_v1", QJsonObject{{"caCerFilePath", QString::fromStdString(cupsd->root()) + "/x.ppd"}})
+    EXPECT_EQ(run(72, "net_v1", QJsonObject{{"caCerFilePath", QString::fromStdString(rig->cupsd()->root()) + "/x.ppd"}})
                   .result,
               -1);
     EXPECT_EQ(v1->core().frameCount(), 0u);

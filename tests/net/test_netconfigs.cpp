@@ -17,7 +17,6 @@
 #include "bridge/bridgetypes.h"
 #include "bridge/netconfigs.h"
 #include "bridge_support.h"
-#include "temp_home.h"
 
 using namespace bridgetest;
 using devsim::Fault;
@@ -38,15 +37,6 @@ void collect(QtMsgType type, const QMessageLogContext& ctx, const QString& msg)
         previousHandler(type, ctx, msg);
 }
 
-std::vector<devsim::Frame> framesOf(devsim::SimulatedDevice* d, int command, int sub)
-{
-    std::vector<devsim::Frame> out;
-    for (const devsim::Frame& f : d->core().frames())
-        if (f.command == command && f.sub == sub)
-            out.push_back(f);
-    return out;
-}
-
 QStringList namesOf(WifiAPs* aps)
 {
     QStringList out;
@@ -60,59 +50,32 @@ protected:
     static void SetUpTestSuite()
     {
         previousHandler = qInstallMessageHandler(collect);
-        std::string why;
-        if (!testsupport::CupsdFixture::available(&why)) {
-            skip = why;
+        rig = new BridgeRig;
+        if (!rig->startCupsd() || !(a = rig->addDevice("V1.9")) || !(b = rig->addDevice("V2.1.3")))
             return;
-        }
-        home = new testsupport::TempHome;
-        cupsd = new testsupport::CupsdFixture;
-        if (!cupsd->start(&why)) {
-            skip = "cupsd did not start: " + why;
-            return;
-        }
-        cupsSetServer(nullptr);
-        farm = new DeviceFarm;
-        a = farm->add("V1.9");
-        b = farm->add("V2.1.3");
-        if (!a || !b) {
-            skip = "no free loopback address for the simulated devices";
-            return;
-        }
         b->core().setAccessCode("305172");
-        const std::string ppd = writePpd(cupsd->root(), "Zelmar MZ1074DNW");
-        if (!addQueue("wifi_a", "socket://" + a->address(), ppd) ||
-            !addQueue("wifi_b", "socket://" + b->address(), ppd)) {
-            skip = "lpadmin failed: " + cupsd->readErrorLog();
+        if (!rig->addQueue("wifi_a", "socket://" + a->address(), "Zelmar MZ1074DNW") ||
+            !rig->addQueue("wifi_b", "socket://" + b->address(), "Zelmar MZ1074DNW") ||
+            !rig->startBridge([](BridgeOptions& o) { o.worker.sessionSleeper = [](int) {}; }))
             return;
-        }
-        BridgeOptions o;
-        o.worker.commandPort = farm->port();
-        o.worker.detectionIntervalMs = 600000;
-        o.worker.sessionSleeper = [](int) {};
-        bridge = new VeKitBridge(o);
-        probe = new Probe(bridge);
+        bridge = rig->bridge();
+        probe = rig->probe();
     }
     static void TearDownTestSuite()
     {
-        delete probe;
-        delete bridge;
-        delete farm;
-        delete cupsd;
-        delete home;
-        probe = nullptr;
+        delete rig;
+        rig = nullptr;
         bridge = nullptr;
+        probe = nullptr;
         qInstallMessageHandler(previousHandler);
     }
     void SetUp() override
     {
-        if (!skip.empty())
-            GTEST_SKIP() << skip;
-        for (size_t i = 0; i < farm->size(); ++i) {
-            farm->at(i)->core().clearFaults();
-            farm->at(i)->core().clearFrames();
-            farm->at(i)->core().setEndlessAccessPoints(false);
-        }
+        if (!rig->skip().empty())
+            GTEST_SKIP() << rig->skip();
+        rig->resetDevices();
+        for (size_t i = 0; i < rig->farm().size(); ++i)
+            rig->farm().at(i)->core().setEndlessAccessPoints(false);
         net.reset(new NetConfigs(bridge));
     }
     void TearDown() override { net.reset(); }
@@ -125,10 +88,7 @@ protected:
     // A quiet moment after the last result, so a late or extra signal would show.
     static void settle() { probe->waitUntil([] { return false; }, 300); }
 
-    static std::string skip;
-    static testsupport::TempHome* home;
-    static testsupport::CupsdFixture* cupsd;
-    static DeviceFarm* farm;
+    static BridgeRig* rig;
     static devsim::SimulatedDevice* a;
     static devsim::SimulatedDevice* b;
     static VeKitBridge* bridge;
@@ -136,10 +96,7 @@ protected:
     std::unique_ptr<NetConfigs> net;
 };
 
-std::string Net::skip;
-testsupport::TempHome* Net::home = nullptr;
-testsupport::CupsdFixture* Net::cupsd = nullptr;
-DeviceFarm* Net::farm = nullptr;
+BridgeRig* Net::rig = nullptr;
 devsim::SimulatedDevice* Net::a = nullptr;
 devsim::SimulatedDevice* Net::b = nullptr;
 VeKitBridge* Net::bridge = nullptr;

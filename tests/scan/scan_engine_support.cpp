@@ -4,9 +4,11 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <sstream>
+#include <thread>
 
 #include "device/netio.h"
 #include "run_command.h"
@@ -195,6 +197,17 @@ std::vector<std::string> entries(const std::string& path)
     return out;
 }
 }  // namespace
+
+bool EngineRig::deviceTook(char command, int times)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (sim.core().count(command) < times) {
+        if (std::chrono::steady_clock::now() > until)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
 
 std::vector<std::string> EngineRig::folderEntries() const { return entries(saveFolder.toStdString()); }
 std::vector<std::string> EngineRig::cacheEntries() const { return entries(cacheFolder.toStdString()); }

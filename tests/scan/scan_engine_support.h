@@ -68,6 +68,10 @@ public:
     // A request stamped with the engine's cancel count, owned by the recorder.
     ScanSettings request(int source, int paper, int resolution, int colour, int duplex = 0);
     int scan(ScanSettings* request);
+    // Waits (bounded) until the device has taken `command` `times` times: after an
+    // abort the unlock reads the abort's status, so the scan may end before the
+    // device has read the unlock.
+    bool deviceTook(char command, int times = 1);
     std::vector<std::string> folderEntries() const;
     std::vector<std::string> cacheEntries() const;
 };

@@ -290,17 +290,11 @@ TEST(ScanEngine, CancelSendsAbortDrainsUnlocksAndKeepsNoFile)
     ScanSettings r = rig.request(0, 5, 2, 0);
     EXPECT_EQ(rig.scan(&r), 101);
     EXPECT_EQ(rig.recorder.pageResults(), std::vector<int>{101});
+    EXPECT_TRUE(rig.deviceTook('u'));
     const auto frames = rig.sim.core().frames();
     std::string seen;
     for (const auto& f : frames) seen += f.command;
-    // "lia" then "u". When the page had already gone out whole, the device answers the
-    // abort with a second status, the unlock takes that one for its own and the channel
-    // closes (reset) before the device read the unlock: then the "u" is not recorded.
-    ASSERT_GE(frames.size(), 3u) << seen;
-    EXPECT_EQ(seen.substr(0, 3), "lia") << seen;
-    if (frames.size() > 3) {
-        EXPECT_EQ(seen.substr(3), "u") << seen;
-    }
+    EXPECT_EQ(seen, "liau");
     const size_t jpeg = rig.sim.core().pages()[0].jpeg.size();
     EXPECT_EQ(rig.sim.core().dataBytesSent(), jpeg + 8 * ((jpeg + 4095) / 4096)) << "every data frame was drained";
     EXPECT_TRUE(rig.folderEntries().empty());
@@ -592,6 +586,7 @@ TEST(ScanEngine, ACacheThatCannotBeMadeFailsThePageAndTellsTheDevice)
     ScanSettings r = rig.request(0, 5, 0, 0);
     EXPECT_EQ(rig.scan(&r), 102);
     EXPECT_EQ(rig.recorder.pageResults(), std::vector<int>{102});
+    EXPECT_TRUE(rig.deviceTook('u'));
     const auto frames = rig.sim.core().frames();
     ASSERT_GE(frames.size(), 2u);
     EXPECT_EQ(frames[frames.size() - 2].command, 'a');

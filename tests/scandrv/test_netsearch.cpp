@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "device_transport.h"
 #include "devsim_core.h"
@@ -161,26 +162,27 @@ TEST_F(NetSearch, TheDeviceIdOverSnmpFromTheAgentAsked) {
     EXPECT_EQ(none, "");
 }
 
-TEST_F(NetSearch, ScanhostFindPrintsTheRecords) {
+TEST_F(NetSearch, ScanhostsFinderCommandPrintsTheRecords) {
     startAgent("1.3.6.1.4.1.59311.2.2");
     testsupport::CommandOptions o;
     o.env = {{"SCANDRV_WAITS", "udpPause=0,snmpSearch=1000"}};
-    const auto r = pair.runIn(pair.client(), {testsupport::bin_path("scanhost"), "find", "snmp"}, o);
+    const std::vector<std::string> argv = {testsupport::bin_path("scanhost"), "--finder", "snmp"};
+    const auto r = pair.runIn(pair.client(), argv, o);
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.out,
-              "type_io=2 brand=\"Zelmar\" model=\"ZX2100DN Series\" serial=\"ZL0000NET0001\" "
-              "deviceURI=\"socket://198.51.100.2\" harmonyOSDeviceURI=\"tcp 198.51.100.2 53010-ZX2100DN-Series\" "
-              "vendor=0x3E2A product=0x0102 interface=0 bulkin=0x00 bulkout=0x00 ip=\"198.51.100.2\" port=53010 "
-              "adf=1 rightRear=1 duplexAdf=0\n");
-    EXPECT_NE(r.err.find("1 record(s)"), std::string::npos) << r.err;
+              "snmp\tbrand=Zelmar\tmodel=ZX2100DN Series\taddress=198.51.100.2\ttype_io=2\tport=53010\t"
+              "deviceURI=socket://198.51.100.2\tharmonyOSDeviceURI=tcp 198.51.100.2 53010-ZX2100DN-Series\t"
+              "adf=1\trearbp=1\tdadf=0\n"
+              "snmp: 1 record\n");
 
     // The community is a setting: an agent of another community answers only when asked with it.
     agent.setCommunity("office-7");
-    const auto silent = pair.runIn(pair.client(), {testsupport::bin_path("scanhost"), "find", "snmp"}, o);
-    EXPECT_EQ(silent.out, "");
+    EXPECT_EQ(pair.runIn(pair.client(), argv, o).out, "snmp: 0 records\n");
     o.env.push_back({"SCANDRV_SNMP_COMMUNITY", "office-7"});
-    const auto asked = pair.runIn(pair.client(), {testsupport::bin_path("scanhost"), "find", "snmp"}, o);
-    EXPECT_NE(asked.out.find("socket://198.51.100.2"), std::string::npos) << asked.err;
+    const auto asked = pair.runIn(pair.client(), argv, o);
+    EXPECT_NE(asked.out.find("deviceURI=socket://198.51.100.2"), std::string::npos) << asked.err;
+    // An unknown finder is a usage error.
+    EXPECT_EQ(testsupport::run_command({testsupport::bin_path("scanhost"), "--finder", "nowhere"}).exitCode, 2);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // the supported-queue rule, queue names as keys, and a scheduler that stops.
 #include "cupsd_fixture.h"
 #include "run_command.h"
+#include "test_queues.h"
 #include "temp_home.h"
 
 #include "status/statusreader.h"
@@ -18,29 +19,13 @@ namespace {
 
 std::string writePpd(const std::string& dir, const std::string& file, const std::string& nickName)
 {
-    const std::string path = dir + "/" + file;
-    std::ofstream(path) << "*PPD-Adobe: \"4.3\"\n*FormatVersion: \"4.3\"\n*FileVersion: \"1.0\"\n"
-                           "*LanguageVersion: English\n*LanguageEncoding: ISOLatin1\n*PCFileName: \"ZTEST.PPD\"\n"
-                           "*Manufacturer: \"Zelmar\"\n*Product: \"(Test)\"\n*ModelName: \"Test\"\n"
-                           "*ShortNickName: \"Test\"\n*NickName: \""
-                        << nickName
-                        << "\"\n*PSVersion: \"(3010.000) 0\"\n*LanguageLevel: \"3\"\n*ColorDevice: False\n"
-                           "*DefaultColorSpace: Gray\n*FileSystem: False\n*Throughput: \"1\"\n"
-                           "*LandscapeOrientation: Plus90\n*TTRasterizer: Type42\n"
-                           "*OpenUI *PageSize: PickOne\n*DefaultPageSize: A4\n"
-                           "*PageSize A4: \"<</PageSize[595 842]>>setpagedevice\"\n*CloseUI: *PageSize\n"
-                           "*DefaultPageRegion: A4\n*PageRegion A4: \"<</PageSize[595 842]>>setpagedevice\"\n"
-                           "*DefaultImageableArea: A4\n*ImageableArea A4: \"0 0 595 842\"\n"
-                           "*DefaultPaperDimension: A4\n*PaperDimension A4: \"595 842\"\n";
-    return path;
+    return write_test_ppd(dir + "/" + file, "Test", nickName);
 }
 
 void lpadmin(const std::vector<std::string>& args)
 {
-    std::vector<std::string> argv{"lpadmin"};
-    argv.insert(argv.end(), args.begin(), args.end());
-    const auto r = run_command(argv);
-    ASSERT_EQ(r.exitCode, 0) << r.err;
+    std::string error;
+    ASSERT_TRUE(run_lpadmin(args, &error)) << error;
 }
 
 QStringList queues(const QList<Printer_struct>& list)

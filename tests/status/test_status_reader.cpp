@@ -12,6 +12,7 @@
 #include "device/usbio.h"
 #include "discovery/snmp.h"
 #include "status/statusreader.h"
+#include "qt_wait.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -36,15 +37,7 @@ namespace {
 // a generous bound, so that a broken stop fails instead of hanging.
 bool waitUntil(const std::function<bool()>& done, int boundMs = 20000)
 {
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > boundMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(2);
-    }
-    return true;
+    return testsupport::spin_until(done, boundMs);
 }
 
 void refreshUsbDeviceId(int index, const devsim::DeviceCore& core)

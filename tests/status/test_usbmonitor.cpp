@@ -5,9 +5,11 @@
 
 #include "cupsd_fixture.h"
 #include "run_command.h"
+#include "test_queues.h"
 #include "temp_home.h"
 
 #include "device/usbmonitor.h"
+#include "qt_wait.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -34,15 +36,7 @@ int gNextPort = 1;
 
 bool waitUntil(const std::function<bool()>& done, int boundMs = 20000)
 {
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > boundMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(2);
-    }
-    return true;
+    return testsupport::spin_until(done, boundMs);
 }
 
 struct Report {
@@ -79,10 +73,8 @@ std::string addUsbDevice(const char* manufacturer, const char* product, const ch
 
 void lpadmin(const std::vector<std::string>& args)
 {
-    std::vector<std::string> argv{"lpadmin"};
-    argv.insert(argv.end(), args.begin(), args.end());
-    const auto r = run_command(argv);
-    ASSERT_EQ(r.exitCode, 0) << r.err;
+    std::string error;
+    ASSERT_TRUE(run_lpadmin(args, &error)) << error;
 }
 
 USBMonitor::Timings fastChecks(int intervalMs)

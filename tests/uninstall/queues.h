@@ -2,6 +2,7 @@
 // Print queues of the uninstaller's tests: the maker's (found by model name
 // in their PPD) and others', made with lpadmin on the private cupsd.
 #include "run_command.h"
+#include "test_queues.h"
 
 #include <cstdio>
 #include <fstream>
@@ -11,20 +12,7 @@
 namespace {
 
 inline std::string writePpd(const std::string& dir, const std::string& file, const std::string& nickName) {
-    const std::string path = dir + "/" + file;
-    std::ofstream(path) << "*PPD-Adobe: \"4.3\"\n*FormatVersion: \"4.3\"\n*FileVersion: \"1.0\"\n"
-                           "*LanguageVersion: English\n*LanguageEncoding: ISOLatin1\n*PCFileName: \"T.PPD\"\n"
-                           "*Manufacturer: \"Test\"\n*Product: \"(Test)\"\n*ModelName: \""
-                        << nickName << "\"\n*ShortNickName: \"T\"\n*NickName: \"" << nickName
-                        << "\"\n*PSVersion: \"(3010.000) 0\"\n*LanguageLevel: \"3\"\n*ColorDevice: False\n"
-                           "*DefaultColorSpace: Gray\n*FileSystem: False\n*Throughput: \"1\"\n"
-                           "*LandscapeOrientation: Plus90\n*TTRasterizer: Type42\n"
-                           "*OpenUI *PageSize: PickOne\n*DefaultPageSize: A4\n"
-                           "*PageSize A4: \"<</PageSize[595 842]>>setpagedevice\"\n*CloseUI: *PageSize\n"
-                           "*DefaultPageRegion: A4\n*PageRegion A4: \"<</PageSize[595 842]>>setpagedevice\"\n"
-                           "*DefaultImageableArea: A4\n*ImageableArea A4: \"0 0 595 842\"\n"
-                           "*DefaultPaperDimension: A4\n*PaperDimension A4: \"595 842\"\n";
-    return path;
+    return testsupport::write_test_ppd(dir + "/" + file, nickName, nickName, "Test");
 }
 
 struct Queue {

@@ -7,6 +7,7 @@
 #include "authhelper.h"
 #include "uninstallmanager.h"
 #include "uninstallstartup.h"
+#include "qt_wait.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -41,12 +42,7 @@ private:
 };
 
 bool waitUntil(const std::function<bool()>& done) {
-    QDeadlineTimer deadline(120000);  // a bound for slow (sanitizer) builds, never reached normally
-    while (!done()) {
-        if (deadline.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
+    return testsupport::spin_until(done, 120000);  // a bound for slow (sanitizer) builds, never reached normally
 }
 
 // By the visual tree: list delegates have no QObject parent to be found by.

@@ -18,9 +18,10 @@
 #include <string>
 #include <vector>
 
+#include "driver_log.h"
+#include "finders.h"
 #include "icd.h"
 #include "icd_wire.h"
-#include "find.h"
 #include "json.h"
 
 namespace {
@@ -28,6 +29,7 @@ namespace {
 struct Options {
     std::string driver, script, transcript, out = ".";
     int timeoutMs = 60000;
+    std::string finder;  // --finder: run a driver finder instead of a script
 };
 
 // A band page being collected from progress notifications.
@@ -374,14 +376,13 @@ private:
 int usage() {
     std::fprintf(stderr,
                  "usage: scanhost --driver PATH --script FILE [--transcript FILE] [--out DIR] [--timeout-ms N]\n"
-                 "       scanhost find [--log] usb|printers|snmp\n");
+                 "       scanhost --finder %s [--log stderr]\n", finderNames());
     return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc >= 2 && std::string(argv[1]) == "find") return findCommand(argc - 2, argv + 2);
     Options o;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string k = argv[i], v = argv[i + 1];
@@ -390,7 +391,13 @@ int main(int argc, char** argv) {
         else if (k == "--transcript") o.transcript = v;
         else if (k == "--out") o.out = v;
         else if (k == "--timeout-ms") o.timeoutMs = std::atoi(v.c_str());
+        else if (k == "--finder") o.finder = v;
+        else if (k == "--log" && v == "stderr") log_set_streams(stderr, stderr, stderr);
         else return usage();
+    }
+    if (!o.finder.empty()) {
+        const int r = runFinder(o.finder.c_str(), stdout);
+        return r < 0 ? usage() : r;
     }
     if (o.driver.empty() || o.script.empty()) return usage();
     std::ifstream script(o.script);

@@ -19,6 +19,7 @@
 #include "device/usbio.h"
 #include "fakeusb.h"
 #include "run_command.h"
+#include "test_queues.h"
 #include "temp_home.h"
 
 using namespace testsupport;
@@ -33,29 +34,13 @@ const char* const kBackend =
 
 std::string writePpd(const std::string& dir, const std::string& nickName)
 {
-    std::string path = dir + "/test.ppd";
-    std::ofstream(path) << "*PPD-Adobe: \"4.3\"\n*FormatVersion: \"4.3\"\n*FileVersion: \"1.0\"\n"
-                           "*LanguageVersion: English\n*LanguageEncoding: ISOLatin1\n*PCFileName: \"ZTEST.PPD\"\n"
-                           "*Manufacturer: \"Zelmar\"\n*Product: \"(Test MFP)\"\n*ModelName: \"Zelmar Test MFP\"\n"
-                           "*ShortNickName: \"Zelmar Test MFP\"\n*NickName: \""
-                        << nickName
-                        << "\"\n*PSVersion: \"(3010.000) 0\"\n*LanguageLevel: \"3\"\n*ColorDevice: False\n"
-                           "*DefaultColorSpace: Gray\n*FileSystem: False\n*Throughput: \"1\"\n"
-                           "*LandscapeOrientation: Plus90\n*TTRasterizer: Type42\n"
-                           "*OpenUI *PageSize: PickOne\n*DefaultPageSize: A4\n"
-                           "*PageSize A4: \"<</PageSize[595 842]>>setpagedevice\"\n*CloseUI: *PageSize\n"
-                           "*DefaultPageRegion: A4\n*PageRegion A4: \"<</PageSize[595 842]>>setpagedevice\"\n"
-                           "*DefaultImageableArea: A4\n*ImageableArea A4: \"0 0 595 842\"\n"
-                           "*DefaultPaperDimension: A4\n*PaperDimension A4: \"595 842\"\n";
-    return path;
+    return write_test_ppd(dir + "/test.ppd", "Zelmar Test MFP", nickName);
 }
 
 void lpadmin(const std::vector<std::string>& args)
 {
-    std::vector<std::string> argv{"lpadmin"};
-    argv.insert(argv.end(), args.begin(), args.end());
-    auto r = run_command(argv);
-    ASSERT_EQ(r.exitCode, 0) << r.err;
+    std::string error;
+    ASSERT_TRUE(run_lpadmin(args, &error)) << error;
 }
 
 int collect(void* context, Printer_struct* printer)

@@ -109,8 +109,7 @@ TEST(ScanPagesOnScreen, ThreeDuplexSheetsFromAQueueOfTheSimulatedScanner)
                  {"PELK_TEST_LANGUAGE", lang}, {"XDG_CONFIG_HOME", home + "/.config"},
                  {"XDG_DATA_HOME", home + "/.local/share"}, {"XDG_CURRENT_DESKTOP", ""}, {"DESKTOP_SESSION", ""}};
         o.timeoutMs = 240000;
-        const CommandResult host = run_command({"xvfb-run", "-a", "-s", "-screen 0 1280x900x24 -nolisten tcp",
-                                                PELK_QML_HOST, "-input", source_path("tests/scan/e2e/qml")}, o);
+        const CommandResult host = run_command({source_path("tests/support/xvfb-screenshot.sh"), PELK_QML_HOST, "-input", source_path("tests/scan/e2e/qml")}, o);
         EXPECT_EQ(host.exitCode, 0) << host.out << host.err;
         const CommandResult files = run_command({"bash", "-c", "ls " + home + "/scans | grep -c '\\.jpg$'"});
         EXPECT_EQ(files.out, "6\n") << "three sheets, both sides";
