@@ -2,9 +2,9 @@
 
 #include <cstdio>
 #include <cstring>
-#include <string>
 #include <vector>
 
+#include "device_transport.h"
 #include "driver_log.h"
 #include "mdns_api.h"
 #include "model_table.h"
@@ -27,19 +27,8 @@ int NET_FindDNSSDScanners(ZELMAR_Scanner** out) {
         bool seen = false;
         for (const auto& f : found) seen = seen || std::strcmp(f.ipaddress, reply.ipaddress) == 0;
         if (seen) continue;
-        const ScannerModelEntry entry = model_get_entry(index);
-        ZELMAR_Scanner r = reply;
-        r.type_io = 2;
-        r.port = kScannerNetworkPort;
-        r.isSupportADF = entry.isSupportADF;
-        r.isRightRearBP = entry.isRightRearBP;
-        r.isSupportDADF = entry.isSupportDADF;
-        std::string model = r.modelName;
-        for (char& c : model)
-            if (c == ' ') c = '-';
-        std::snprintf(r.deviceURI, sizeof r.deviceURI, "socket://%s", r.ipaddress);
-        std::snprintf(r.harmonyOSDeviceURI, sizeof r.harmonyOSDeviceURI, "tcp %s %d-%s", r.ipaddress, r.port,
-                      model.c_str());
+        ZELMAR_Scanner r{};
+        networkScannerRecord(reply.ipaddress, reply.brandName, reply.modelName, reply.serial, index, &r);
         LOG_INFO("Found network machine! deviceURI=%s, harmonyOSDeviceURI=%s\n", r.deviceURI, r.harmonyOSDeviceURI);
         found.push_back(r);
     }

@@ -13,6 +13,9 @@
 // The two USB vendor ids of the product line (build settings).
 constexpr uint32_t kScannerMakerVendorId = SCANDRV_MAKER_VENDOR_ID;
 constexpr uint32_t kScannerPartnerVendorId = SCANDRV_PARTNER_VENDOR_ID;
+// The printers' vendor ids: the maker, its partner and two more partners of the printer
+// line; hot-plug watches the first three.
+constexpr uint32_t kPrinterVendorIds[4] = {kScannerMakerVendorId, kScannerPartnerVendorId, 0x3E71, 0x3E84};
 
 struct ScannerModelEntry {
     const char* modelName;  // 2 to 15 characters

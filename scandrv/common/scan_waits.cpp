@@ -38,6 +38,9 @@ void applyEnvironment(ScanWaits* w) {
         else if (key == "busyPause") w->busyPause = iv;
         else if (key == "pageDonePause") w->pageDonePause = iv;
         else if (key == "busyRounds") w->busyRounds = iv;
+        else if (key == "udpPause") w->udpPause = iv;
+        else if (key == "snmpSearch") w->snmpSearch = iv;
+        else if (key == "snmpReply") w->snmpReply = iv;
         else if (key == "pageCap") w->pageCap = uint64_t(v);
     }
 }

@@ -14,6 +14,9 @@ struct ScanWaits {
     int busyPause = 2000;    // between lock rounds of a busy or warming device
     int pageDonePause = 300; // after a page-done notification
     int busyRounds = 30;     // lock rounds
+    int udpPause = 500;      // between the datagrams of an SNMP exchange
+    int snmpSearch = 5000;   // replies to the SNMP network search
+    int snmpReply = 8000;    // each reply of the SNMP device id get
     uint64_t pageCap = uint64_t(256) << 20;  // bytes of one page's data
 };
 

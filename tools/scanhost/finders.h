@@ -6,4 +6,7 @@
 #include "scanner_record.h"
 
 void printFinderRecord(FILE* out, const char* finder, const ZELMAR_Scanner& record);
-int runDnssdFinder(FILE* out);
+// The finder's exit code, or -1 when no finder has that name.
+int runFinder(const char* name, FILE* out);
+// The finders' names, for the usage text ("dnssd|usb|...").
+const char* finderNames();

@@ -376,7 +376,7 @@ private:
 int usage() {
     std::fprintf(stderr,
                  "usage: scanhost --driver PATH --script FILE [--transcript FILE] [--out DIR] [--timeout-ms N]\n"
-                 "       scanhost --finder dnssd [--log stderr]\n");
+                 "       scanhost --finder %s [--log stderr]\n", finderNames());
     return 2;
 }
 
@@ -395,8 +395,10 @@ int main(int argc, char** argv) {
         else if (k == "--log" && v == "stderr") log_set_streams(stderr, stderr, stderr);
         else return usage();
     }
-    if (o.finder == "dnssd") return runDnssdFinder(stdout);
-    if (!o.finder.empty()) return usage();
+    if (!o.finder.empty()) {
+        const int r = runFinder(o.finder.c_str(), stdout);
+        return r < 0 ? usage() : r;
+    }
     if (o.driver.empty() || o.script.empty()) return usage();
     std::ifstream script(o.script);
     if (!script) {

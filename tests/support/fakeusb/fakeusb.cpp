@@ -5,6 +5,8 @@
 #include <libusb-1.0/libusb.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -50,6 +52,18 @@ struct State {
     std::set<libusb_device_handle*> handles;
     int configDescriptors = 0;
     int nextContextId = 1;
+    bool hotplugCapable = false;
+    struct Hotplug {
+        libusb_context* ctx;
+        int events;
+        int vendor;
+        libusb_hotplug_callback_fn fn;
+        void* user;
+    };
+    std::map<int, Hotplug> hotplug;
+    int nextHotplug = 1;
+    std::vector<std::pair<int, libusb_hotplug_event>> hotplugEvents;  // device index, event
+    std::condition_variable_any hotplugWake;
 };
 
 State& state()
@@ -204,6 +218,9 @@ void reset()
     s.calls.clear();
     s.plans.clear();
     s.configDescriptors = 0;
+    s.hotplugCapable = false;
+    s.hotplug.clear();
+    s.hotplugEvents.clear();
 }
 
 int addDevice(const Device& device)
@@ -217,7 +234,12 @@ int addDevice(const Device& device)
     for (size_t i = 0; i < device.interfaces.size(); ++i)
         slot->driverAttached[static_cast<int>(i)] = device.kernelDriverActive;
     s.bus.push_back(std::move(slot));
-    return static_cast<int>(s.bus.size()) - 1;
+    const int index = static_cast<int>(s.bus.size()) - 1;
+    if (!s.hotplug.empty()) {
+        s.hotplugEvents.push_back({index, LIBUSB_HOTPLUG_EVENT_DEVICE_ARRIVED});
+        s.hotplugWake.notify_all();
+    }
+    return index;
 }
 
 void withDevice(int index, const std::function<void(Device&)>& change)
@@ -229,7 +251,24 @@ void withDevice(int index, const std::function<void(Device&)>& change)
 void unplug(int index)
 {
     Lock lock(state().mutex);
-    state().bus.at(index)->plugged = false;
+    State& s = state();
+    s.bus.at(index)->plugged = false;
+    if (!s.hotplug.empty()) {
+        s.hotplugEvents.push_back({index, LIBUSB_HOTPLUG_EVENT_DEVICE_LEFT});
+        s.hotplugWake.notify_all();
+    }
+}
+
+void setHotplugCapable(bool capable)
+{
+    Lock lock(state().mutex);
+    state().hotplugCapable = capable;
+}
+
+int hotplugCallbacks()
+{
+    Lock lock(state().mutex);
+    return static_cast<int>(state().hotplug.size());
 }
 
 void failCall(const std::string& function, int error, int nth, int times)
@@ -704,6 +743,68 @@ int LIBUSB_CALL libusb_get_string_descriptor_ascii(libusb_device_handle* dev_han
     std::memcpy(data, text->data(), n);
     data[n] = 0;
     return n;
+}
+
+int LIBUSB_CALL libusb_has_capability(uint32_t capability)
+{
+    Lock lock(state().mutex);
+    enter("libusb_has_capability");
+    return capability == LIBUSB_CAP_HAS_HOTPLUG ? state().hotplugCapable : 0;
+}
+
+int LIBUSB_CALL libusb_hotplug_register_callback(libusb_context* ctx, int events, int, int vendor_id, int,
+                                                 int, libusb_hotplug_callback_fn cb_fn, void* user_data,
+                                                 libusb_hotplug_callback_handle* callback_handle)
+{
+    Lock lock(state().mutex);
+    if (int e = enter("libusb_hotplug_register_callback"))
+        return e;
+    State& s = state();
+    if (!s.hotplugCapable)
+        return LIBUSB_ERROR_NOT_SUPPORTED;
+    if (!s.contexts.count(ctx) || !cb_fn)
+        return LIBUSB_ERROR_INVALID_PARAM;
+    const int id = s.nextHotplug++;
+    s.hotplug[id] = State::Hotplug{ctx, events, vendor_id, cb_fn, user_data};
+    if (callback_handle)
+        *callback_handle = id;
+    return LIBUSB_SUCCESS;
+}
+
+void LIBUSB_CALL libusb_hotplug_deregister_callback(libusb_context*, libusb_hotplug_callback_handle callback_handle)
+{
+    Lock lock(state().mutex);
+    enter("libusb_hotplug_deregister_callback");
+    state().hotplug.erase(callback_handle);
+}
+
+// Delivers the queued events to the context's callbacks, or waits up to tv for one.
+int LIBUSB_CALL libusb_handle_events_timeout_completed(libusb_context* ctx, struct timeval* tv, int*)
+{
+    State& s = state();
+    std::unique_lock<std::recursive_mutex> lock(s.mutex);
+    if (int e = enter("libusb_handle_events_timeout_completed"))
+        return e;
+    if (!s.contexts.count(ctx))
+        return LIBUSB_ERROR_INVALID_PARAM;
+    if (s.hotplugEvents.empty() && tv)
+        s.hotplugWake.wait_for(lock, std::chrono::seconds(tv->tv_sec) + std::chrono::microseconds(tv->tv_usec));
+    auto events = std::move(s.hotplugEvents);
+    s.hotplugEvents.clear();
+    for (const auto& ev : events) {
+        libusb_device* dev = s.bus.at(ev.first)->node.get();
+        for (auto it = s.hotplug.begin(); it != s.hotplug.end();) {
+            const State::Hotplug h = it->second;
+            const bool match = h.ctx == ctx && (h.events & ev.second) &&
+                               (h.vendor == LIBUSB_HOTPLUG_MATCH_ANY || h.vendor == s.bus.at(ev.first)->device.vid);
+            // A callback that returns 1 is done.
+            if (match && h.fn(ctx, dev, ev.second, h.user) == 1)
+                it = s.hotplug.erase(it);
+            else
+                ++it;
+        }
+    }
+    return 0;
 }
 
 }  // extern "C"

@@ -102,6 +102,12 @@ int activeConfiguration(int index);
 // Control transfers seen by a device, in order.
 std::vector<ControlRecord> controlTransfers(int index);
 
+// Hot-plug: whether libusb_has_capability reports it (off after reset), and the
+// callbacks registered now. Devices added or unplugged while callbacks are
+// registered become arrival and departure events for libusb_handle_events*.
+void setHotplugCapable(bool capable);
+int hotplugCallbacks();
+
 // True when the functions of this fake, not the shared libusb, serve the process.
 bool active();
 
