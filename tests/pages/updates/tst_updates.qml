@@ -289,6 +289,14 @@ TestCase {
         compare(w.toast.children.length, before + 1)
     }
 
+    function test_anUnansweredReadGivesTheWindowBack() {
+        setPrinters([printer("P1", "Zelmar MZ1004DN", {})], 0)
+        open("qrc:/qmlui/DeviceSettingPage/OTAUpgrade/DeviceInfoPage.qml", { replyTimeoutMs: 20 })
+        tryVerify(function () { return w.maskRectId.visible }, 5000, "the loading toast")
+        tryVerify(function () { return !w.maskRectId.visible }, 5000, "closed without an answer")
+        compare(findChild(page, "firmwareLabel").text, "Firmware version: -")
+    }
+
     function test_removeAsksFirst() {
         openInfo("Zelmar MZ1004DN", null, "V1.9")
         mouseClick(findChild(page, "removeButton"))

@@ -24,6 +24,8 @@ Item {
     property int fwFinishMs: 5 * 60 * 1000
     property int fwStateMs: 3000
     property int fwRebootMs: 60 * 1000
+    // An unanswered read gives the window back after this long.
+    property int replyTimeoutMs: 60000
     readonly property bool showsInspect: UpdateRules.showsInspect(DeviceInfo.currentPrinterModelName,
                                                                  VeKitBridge.isBelongsToR72Series(DeviceInfo.currentPrinterModelName))
 
@@ -35,6 +37,7 @@ Item {
         printer = DeviceInfo.currentPrinterName
         VeKitBridge.msgSlotHandler(printer, "kMsgGetFWInfo", "")
         loadingTimer.start()            // the window is known once the tab is in place
+        replyTimer.restart()
     }
     function showLoading() {
         var m = mask()
@@ -42,6 +45,13 @@ Item {
         m.loadingItem("qrc:/qmlcontrols/ZLoadingToast.qml")
         if (m.loaderItem) m.loaderItem.msg1Text = qsTr("Loading")
         m.open()
+    }
+    function endLoading() {
+        replyTimer.stop()
+        if (!loading) return
+        loading = false
+        var m = mask()
+        if (m && m.visible && m.loaderId.source.toString().indexOf("ZLoadingToast") >= 0) m.close()
     }
     function inspect() {
         var m = mask()
@@ -86,6 +96,7 @@ Item {
     }
 
     Timer { id: loadingTimer; interval: 0; onTriggered: page.showLoading() }
+    Timer { id: replyTimer; interval: page.replyTimeoutMs; onTriggered: page.endLoading() }
     Component.onCompleted: load()
     Connections {
         target: DeviceInfo
@@ -98,11 +109,7 @@ Item {
             if (msgID !== "kMsgGetFWInfo" || page.isUpgrading || deviceID !== page.printer) return
             var r = {}
             try { r = JSON.parse(msgJsonContent) } catch (e) { r = {} }
-            if (page.loading) {
-                page.loading = false
-                var m = page.mask()
-                if (m && m.visible && m.loaderId.source.toString().indexOf("ZLoadingToast") >= 0) m.close()
-            }
+            page.endLoading()
             if (r.errorCode !== StatusText.ZShellErrorCode.ERR_ACK) return
             var dm = r.deviceModel === undefined ? "" : String(r.deviceModel)
             page.model = dm !== "" ? dm : DeviceInfo.currentPrinterModelName
@@ -117,7 +124,7 @@ Item {
         spacing: 14
         Text { text: qsTr("Device information"); font.pixelSize: 18; font.bold: true; color: "#FF32333C" }
         Rectangle {
-            width: parent.width; height: 120; radius: 10; color: "#FFF7F8FA"
+            width: parent.width; height: 92; radius: 10; color: "#FFF7F8FA"
             Column {
                 x: 16; y: 14; spacing: 18
                 width: parent.width - 32
