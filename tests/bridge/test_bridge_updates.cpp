@@ -23,6 +23,7 @@
 #include "https_fixture.h"
 #include "online/download.h"
 #include "online/otapelkupdate.h"
+#include "run_command.h"
 #include "temp_home.h"
 
 using namespace bridgetest;
@@ -356,6 +357,33 @@ TEST_F(Updates, theApplicationPackageIsCheckedDownloadedAndHandedToTheInstaller)
     ASSERT_TRUE(probe->waitUntil([&] { return !testsupport::read_file(out).empty(); }, 20000));
     EXPECT_EQ(QString::fromStdString(testsupport::read_file(out)).trimmed(), hexOf(pkg, QCryptographicHash::Sha256));
     EXPECT_EQ(probe->count(QStringLiteral("kMsgPELKInstall")), 1) << "a started install reports nothing";
+}
+
+// The real app object: after the hand-over its event loop ends by the posted quit,
+// and the installer still gets the served bytes.
+TEST_F(Updates, theProcessQuitsAfterHandingThePackageOver) {
+    QByteArray pkg(30000, '\0');
+    for (int i = 0; i < pkg.size(); ++i) pkg[i] = char((i * 7) ^ (i >> 5));
+    server->addFile("pelk-3.0.0.deb", pkg.toStdString());
+    routes[QStringLiteral("/v1/promote/appversion")] = QJsonObject{
+        {"sign", "app"},
+        {"reply", QJsonObject{{"code", 0},
+                              {"data", QJsonArray{QJsonObject{{"version", "3.0.0"}, {"filesize", pkg.size()},
+                                                              {"url", QString::fromStdString(server->url("pelk-3.0.0.deb"))},
+                                                              {"mD5hashcode", hexOf(pkg, QCryptographicHash::Md5)}}}}}}};
+    publish();
+    const std::string out = installStandIn(*home);
+    testsupport::CommandOptions o;
+    o.timeoutMs = 90000;
+    o.env.push_back({"CUPS_SERVER", cupsd->socketPath()});
+    const auto r = testsupport::run_command({testsupport::bin_path("../tests/update_quit_probe"), server->caPemPath()}, o);
+    EXPECT_FALSE(r.timedOut) << r.out << r.err;
+    EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("downloaded"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("event loop ended"), std::string::npos) << r.out;
+    EXPECT_NE(r.err.find("External process started successfully"), std::string::npos) << r.err;
+    ASSERT_TRUE(probe->waitUntil([&] { return !testsupport::read_file(out).empty(); }, 20000));
+    EXPECT_EQ(QString::fromStdString(testsupport::read_file(out)).trimmed(), hexOf(pkg, QCryptographicHash::Sha256));
 }
 
 TEST_F(Updates, aCancelledApplicationDownloadLeavesThePage) {
