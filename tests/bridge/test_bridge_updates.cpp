@@ -15,8 +15,14 @@
 #include <QSslCertificate>
 #include <QSslConfiguration>
 
+#include <functional>
 #include <memory>
+#include <arpa/inet.h>
+#include <cerrno>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "app/appsettingsmanager.h"
 #include "bridge_support.h"
@@ -43,6 +49,19 @@ std::string json(const QJsonObject& o) { return QJsonDocument(o).toJson(QJsonDoc
 
 QString hexOf(const QByteArray& b, QCryptographicHash::Algorithm a) {
     return QString::fromLatin1(QCryptographicHash::hash(b, a).toHex());
+}
+
+// 1 when a TCP connection to address:port is refused, 0 when it is taken.
+int connectRefused(const std::string& address, uint16_t port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_port = htons(port);
+    ::inet_pton(AF_INET, address.c_str(), &sa.sin_addr);
+    const int rc = ::connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
+    const int err = errno;
+    ::close(fd);
+    return rc != 0 && err == ECONNREFUSED ? 1 : 0;
 }
 
 size_t ordersAt(devsim::SimulatedDevice* d) {
@@ -84,7 +103,7 @@ protected:
         for (devsim::SimulatedDevice* d : {a, b}) {
             d->core().ota().setCaFile(server->caPemPath());
             d->core().ota().setStep(30);
-            d->core().ota().setRebootRequests(2);
+            d->core().ota().setRebootMs(1500);
         }
         OTAPELKUpdate::resetProcessState();
         BridgeOptions o;
@@ -128,10 +147,14 @@ protected:
                            {"fw_size", QString::number(image.size())}};
     }
     // Polls the state as the upgrade page does until the device ends the update.
-    QList<QJsonObject> pollState(const char* queue) {
+    QList<QJsonObject> pollState(const char* queue, std::function<void()> onRestart = nullptr) {
         QList<QJsonObject> seen;
-        for (int i = 0; i < 40; ++i) {
+        for (int i = 0; i < 400; ++i) {
             const QJsonObject s = reply(queue, "kMsgGetOTAState", {}, "kMsgGetOTAState");
+            if (s.value("errorCode").toInt() != 0 && onRestart) {
+                onRestart();
+                onRestart = nullptr;
+            }
             seen << s;
             if (s.value("errorCode").toInt() == 0 && s.value("oTAErrorCode").toInt() != 1 && i > 0) break;
         }
@@ -169,7 +192,12 @@ TEST_F(Updates, theDeviceFetchesChecksAndInstallsTheOfferedFirmware) {
     EXPECT_EQ(order.hashType, 1);
     EXPECT_EQ(order.fileSize, uint32_t(image.size()));
 
-    const QList<QJsonObject> states = pollState("zel_a");
+    // While the device restarts its port is closed: a new connection is refused.
+    int refused = -1;
+    const QList<QJsonObject> states = pollState("zel_a", [&] { refused = connectRefused(a->address(), a->port()); });
+    EXPECT_EQ(refused, 1) << "the port is closed during the restart";
+    EXPECT_EQ(a->server().restarts(), 1);
+    EXPECT_EQ(b->server().restarts(), 0);
     QList<int> progress;
     bool rebooted = false;
     for (const QJsonObject& s : states) {
@@ -376,7 +404,10 @@ TEST_F(Updates, theProcessQuitsAfterHandingThePackageOver) {
     testsupport::CommandOptions o;
     o.timeoutMs = 90000;
     o.env.push_back({"CUPS_SERVER", cupsd->socketPath()});
-    const auto r = testsupport::run_command({testsupport::bin_path("../tests/update_quit_probe"), server->caPemPath()}, o);
+    // The settings travel as arguments: this process's store may sit in an earlier test's home.
+    const auto r = testsupport::run_command({testsupport::bin_path("../tests/update_quit_probe"), server->caPemPath(),
+                                             "127.0.0.1:" + std::to_string(server->port()), kSigning, kAppSecret},
+                                            o);
     EXPECT_FALSE(r.timedOut) << r.out << r.err;
     EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
     EXPECT_NE(r.out.find("downloaded"), std::string::npos) << r.out;

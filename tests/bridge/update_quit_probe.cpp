@@ -1,7 +1,8 @@
 // A small program that ends like pelk does after an application update: the real
 // bridge checks, downloads and hands the package to the desktop's installer, and
 // the event loop ends only by the quit that the hand-over posts.
-//   update_quit_probe <CA file the cloud's certificate chains to>
+//   update_quit_probe <CA file the cloud's certificate chains to> <cloud host:port> <signing secret> <app secret>
+// The settings go into this process's own store (under $XDG_CONFIG_HOME).
 // Prints each step; exits 0 after the quit, 3 when a step fails.
 #include <QCoreApplication>
 #include <QJsonDocument>
@@ -9,7 +10,12 @@
 #include <QSslCertificate>
 #include <QSslConfiguration>
 
+#include <QSettings>
+
 #include <cstdio>
+#include <memory>
+
+#include "app/appsettingsmanager.h"
 
 #include "bridge/vekitbridge.h"
 
@@ -20,9 +26,16 @@ QString compact(const QJsonObject& o) { return QString::fromUtf8(QJsonDocument(o
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: update_quit_probe <ca.pem>\n");
+    if (argc < 5) {
+        std::fprintf(stderr, "usage: update_quit_probe <ca.pem> <host:port> <signing> <app>\n");
         return 2;
+    }
+    {
+        std::unique_ptr<QSettings> s(AppSettingsManager::openSettingsStore());
+        s->setValue(QStringLiteral("Online/cloudApiHost"), QString::fromLocal8Bit(argv[2]));
+        s->setValue(QStringLiteral("Online/signingSecret"), QString::fromLocal8Bit(argv[3]));
+        s->setValue(QStringLiteral("Online/appSecret"), QString::fromLocal8Bit(argv[4]));
+        s->sync();
     }
     QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
     ssl.setCaCertificates(QSslCertificate::fromPath(QString::fromLocal8Bit(argv[1])));
