@@ -15,14 +15,21 @@
 #include <QSslCertificate>
 #include <QSslConfiguration>
 
+#include <functional>
 #include <memory>
+#include <arpa/inet.h>
+#include <cerrno>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "app/appsettingsmanager.h"
 #include "bridge_support.h"
 #include "https_fixture.h"
 #include "online/download.h"
 #include "online/otapelkupdate.h"
+#include "run_command.h"
 #include "temp_home.h"
 
 using namespace bridgetest;
@@ -42,6 +49,19 @@ std::string json(const QJsonObject& o) { return QJsonDocument(o).toJson(QJsonDoc
 
 QString hexOf(const QByteArray& b, QCryptographicHash::Algorithm a) {
     return QString::fromLatin1(QCryptographicHash::hash(b, a).toHex());
+}
+
+// 1 when a TCP connection to address:port is refused, 0 when it is taken.
+int connectRefused(const std::string& address, uint16_t port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_port = htons(port);
+    ::inet_pton(AF_INET, address.c_str(), &sa.sin_addr);
+    const int rc = ::connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
+    const int err = errno;
+    ::close(fd);
+    return rc != 0 && err == ECONNREFUSED ? 1 : 0;
 }
 
 size_t ordersAt(devsim::SimulatedDevice* d) {
@@ -83,7 +103,7 @@ protected:
         for (devsim::SimulatedDevice* d : {a, b}) {
             d->core().ota().setCaFile(server->caPemPath());
             d->core().ota().setStep(30);
-            d->core().ota().setRebootRequests(2);
+            d->core().ota().setRebootMs(1500);
         }
         OTAPELKUpdate::resetProcessState();
         BridgeOptions o;
@@ -127,10 +147,14 @@ protected:
                            {"fw_size", QString::number(image.size())}};
     }
     // Polls the state as the upgrade page does until the device ends the update.
-    QList<QJsonObject> pollState(const char* queue) {
+    QList<QJsonObject> pollState(const char* queue, std::function<void()> onRestart = nullptr) {
         QList<QJsonObject> seen;
-        for (int i = 0; i < 40; ++i) {
+        for (int i = 0; i < 400; ++i) {
             const QJsonObject s = reply(queue, "kMsgGetOTAState", {}, "kMsgGetOTAState");
+            if (s.value("errorCode").toInt() != 0 && onRestart) {
+                onRestart();
+                onRestart = nullptr;
+            }
             seen << s;
             if (s.value("errorCode").toInt() == 0 && s.value("oTAErrorCode").toInt() != 1 && i > 0) break;
         }
@@ -168,7 +192,12 @@ TEST_F(Updates, theDeviceFetchesChecksAndInstallsTheOfferedFirmware) {
     EXPECT_EQ(order.hashType, 1);
     EXPECT_EQ(order.fileSize, uint32_t(image.size()));
 
-    const QList<QJsonObject> states = pollState("zel_a");
+    // While the device restarts its port is closed: a new connection is refused.
+    int refused = -1;
+    const QList<QJsonObject> states = pollState("zel_a", [&] { refused = connectRefused(a->address(), a->port()); });
+    EXPECT_EQ(refused, 1) << "the port is closed during the restart";
+    EXPECT_EQ(a->server().restarts(), 1);
+    EXPECT_EQ(b->server().restarts(), 0);
     QList<int> progress;
     bool rebooted = false;
     for (const QJsonObject& s : states) {
@@ -356,6 +385,36 @@ TEST_F(Updates, theApplicationPackageIsCheckedDownloadedAndHandedToTheInstaller)
     ASSERT_TRUE(probe->waitUntil([&] { return !testsupport::read_file(out).empty(); }, 20000));
     EXPECT_EQ(QString::fromStdString(testsupport::read_file(out)).trimmed(), hexOf(pkg, QCryptographicHash::Sha256));
     EXPECT_EQ(probe->count(QStringLiteral("kMsgPELKInstall")), 1) << "a started install reports nothing";
+}
+
+// The real app object: after the hand-over its event loop ends by the posted quit,
+// and the installer still gets the served bytes.
+TEST_F(Updates, theProcessQuitsAfterHandingThePackageOver) {
+    QByteArray pkg(30000, '\0');
+    for (int i = 0; i < pkg.size(); ++i) pkg[i] = char((i * 7) ^ (i >> 5));
+    server->addFile("pelk-3.0.0.deb", pkg.toStdString());
+    routes[QStringLiteral("/v1/promote/appversion")] = QJsonObject{
+        {"sign", "app"},
+        {"reply", QJsonObject{{"code", 0},
+                              {"data", QJsonArray{QJsonObject{{"version", "3.0.0"}, {"filesize", pkg.size()},
+                                                              {"url", QString::fromStdString(server->url("pelk-3.0.0.deb"))},
+                                                              {"mD5hashcode", hexOf(pkg, QCryptographicHash::Md5)}}}}}}};
+    publish();
+    const std::string out = installStandIn(*home);
+    testsupport::CommandOptions o;
+    o.timeoutMs = 90000;
+    o.env.push_back({"CUPS_SERVER", cupsd->socketPath()});
+    // The settings travel as arguments: this process's store may sit in an earlier test's home.
+    const auto r = testsupport::run_command({testsupport::bin_path("../tests/update_quit_probe"), server->caPemPath(),
+                                             "127.0.0.1:" + std::to_string(server->port()), kSigning, kAppSecret},
+                                            o);
+    EXPECT_FALSE(r.timedOut) << r.out << r.err;
+    EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("downloaded"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("event loop ended"), std::string::npos) << r.out;
+    EXPECT_NE(r.err.find("External process started successfully"), std::string::npos) << r.err;
+    ASSERT_TRUE(probe->waitUntil([&] { return !testsupport::read_file(out).empty(); }, 20000));
+    EXPECT_EQ(QString::fromStdString(testsupport::read_file(out)).trimmed(), hexOf(pkg, QCryptographicHash::Sha256));
 }
 
 TEST_F(Updates, aCancelledApplicationDownloadLeavesThePage) {

@@ -395,11 +395,8 @@ Output DeviceCore::answer(Frame& frame)
     }
     if (frame.command == 263 && frame.sub == 209 && otaUsed_ && frame.data.empty()) {
         uint8_t state = 0, progress = 0;
-        if (ota_.read(&state, &progress)) {
-            frame.problem = "rebooting";
-            out.reset = true;  // restarting: the port is gone for now
-            return out;
-        }
+        if (ota_.read(&state, &progress))
+            out.closePortMs = ota_.rebootMs();  // restarting after this answer: the port is gone for a while
         frame.answer = Frame::kAnsweredData;
         out.messages.push_back(data_reply(263, 209, {state, progress}));
         return out;

@@ -94,6 +94,7 @@ struct Output {
     std::vector<int> pieces;                     // split the byte stream after these sizes
     int gapMs = 0;                               // between pieces
     bool reset = false;                          // drop the connection
+    int closePortMs = -1;                        // restart after the answer: every connection and the port gone this long
 
     std::vector<uint8_t> stream() const;  // every message, one after the other
 };

@@ -56,10 +56,15 @@ void OtaUpdater::setStep(int step)
     std::lock_guard<std::mutex> lock(mutex_);
     step_ = std::max(1, step);
 }
-void OtaUpdater::setRebootRequests(int count)
+void OtaUpdater::setRebootMs(int ms)
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    rebootRequests_ = std::max(0, count);
+    rebootMs_ = std::max(0, ms);
+}
+int OtaUpdater::rebootMs() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return rebootMs_;
 }
 void OtaUpdater::setNetOutcome(uint8_t state)
 {
@@ -118,25 +123,19 @@ bool OtaUpdater::netUpdate()
 bool OtaUpdater::read(uint8_t* state, uint8_t* progress)
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (rebootLeft_ > 0) {
-        if (--rebootLeft_ == 0) {
-            installed_ = newVersion_;
-            state_ = kOtaIdle;
-            progress_ = 0;
-            running_ = false;
-        }
-        return true;
-    }
-    if (running_ && fetched_) {
-        if (progress_ >= 90) {
-            // The image is written: the device restarts now.
-            rebootLeft_ = std::max(1, rebootRequests_);
-            return true;
-        }
+    if (running_ && fetched_)
         progress_ = std::min(90, std::max(1, progress_ + step_));
-    }
     *state = state_;
     *progress = uint8_t(progress_);
+    if (running_ && fetched_ && progress_ >= 90) {
+        // The image is written: this answer says 90, then the device restarts and
+        // comes back with it.
+        installed_ = newVersion_;
+        state_ = kOtaIdle;
+        progress_ = 0;
+        running_ = false;
+        return true;
+    }
     return false;
 }
 

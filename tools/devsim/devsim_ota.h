@@ -31,19 +31,22 @@ class OtaUpdater {
 public:
     ~OtaUpdater();
     // Settings (any time): the CA file the fetch trusts, the version text the
-    // device shows after an update, the progress added per state read, how many
-    // requests a reboot drops, and the outcome of a 263/212 update (0: success).
+    // device shows after an update, the progress added per state read, how long
+    // the restart after 90 keeps the port closed, and the outcome of a 263/212
+    // update (0: success).
     void setCaFile(const std::string& path);
     void setNewVersion(const std::string& text);
     void setStep(int step);
-    void setRebootRequests(int count);
+    void setRebootMs(int ms);
+    int rebootMs() const;
     void setNetOutcome(uint8_t state);
 
     // 263/210: starts the fetch; false (refused) while an update runs.
     bool order(const OtaOrder& o);
     // 263/212.
     bool netUpdate();
-    // 263/209: state and progress; true while rebooting (the request is dropped instead).
+    // 263/209: state and progress; true when the device restarts right after this
+    // answer (90): the port is closed for rebootMs and the new version is in afterwards.
     bool read(uint8_t* state, uint8_t* progress);
     // The version text after a finished update, empty before.
     std::string installedVersion() const;
@@ -60,14 +63,13 @@ private:
     std::string newVersion_ = "SIM-FW 2.0.0";
     std::string installed_;
     int step_ = 30;
-    int rebootRequests_ = 2;
+    int rebootMs_ = 3000;
     uint8_t netOutcome_ = 0;
     OtaOrder last_;
     bool running_ = false;
     bool fetched_ = false;  // the image is in and checked: the walk may go on
     uint8_t state_ = kOtaIdle;
     int progress_ = 0;
-    int rebootLeft_ = 0;
 };
 
 }  // namespace devsim

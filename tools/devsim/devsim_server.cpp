@@ -77,7 +77,8 @@ void TcpServer::stop()
     if (!service_.running())
         return;
     service_.stop();
-    ::close(listenFd_);
+    if (listenFd_ >= 0)
+        ::close(listenFd_);
     listenFd_ = -1;
 }
 
@@ -86,6 +87,8 @@ void TcpServer::run(int wakeFd)
     std::list<Connection> connections;
     std::multimap<Clock::time_point, Pending> pending;
     uint64_t nextId = 1;
+    bool closed = false;                 // restarting: no listener until reopenAt
+    Clock::time_point reopenAt;
 
     auto find = [&](uint64_t id) {
         for (auto it = connections.begin(); it != connections.end(); ++it)
@@ -116,10 +119,22 @@ void TcpServer::run(int wakeFd)
             else
                 send_all(it->fd, p.bytes);
         }
-        if (!pending.empty()) {
-            auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(pending.begin()->first - now);
-            timeout = int(std::max<int64_t>(1, wait.count() + 1));
+        if (closed && reopenAt <= now) {
+            uint16_t bound = 0;
+            listenFd_ = bind_socket(SOCK_STREAM, address_, port_, false, &bound, nullptr);
+            closed = listenFd_ < 0;
+            if (closed)
+                reopenAt = now + std::chrono::milliseconds(50);  // the address is not free yet: again soon
         }
+        auto sleepUntil = [&](Clock::time_point t) {
+            auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(t - now);
+            int ms = int(std::max<int64_t>(1, wait.count() + 1));
+            timeout = timeout < 0 ? ms : std::min(timeout, ms);
+        };
+        if (!pending.empty())
+            sleepUntil(pending.begin()->first);
+        if (closed)
+            sleepUntil(reopenAt);
 
         std::vector<pollfd> fds;
         fds.push_back({wakeFd, POLLIN, 0});
@@ -157,8 +172,15 @@ void TcpServer::run(int wakeFd)
             }
             uint64_t id = current->id;
             auto now2 = Clock::now();
+            bool restart = false;
             for (auto& raw : current->splitter.feed(buf, size_t(got))) {
                 Output out = core_->handleFrame(raw.data(), raw.size(), id);
+                if (out.closePortMs >= 0) {
+                    send_all(current->fd, out.stream());  // the last answer, then the restart
+                    restart = true;
+                    reopenAt = Clock::now() + std::chrono::milliseconds(out.closePortMs);
+                    break;
+                }
                 auto due = now2 + std::chrono::milliseconds(out.delayMs);
                 if (out.reset) {
                     pending.emplace(due, Pending{id, due, {}, true});
@@ -178,6 +200,19 @@ void TcpServer::run(int wakeFd)
                 }
                 if (at < stream.size())
                     pending.emplace(due, Pending{id, due, {stream.begin() + at, stream.end()}, false});
+            }
+            if (restart) {
+                // Every connection, what was still to be sent and the listener go at once.
+                for (auto& c : connections)
+                    close_with_reset(c.fd);
+                connections.clear();
+                pending.clear();
+                if (listenFd_ >= 0)
+                    ::close(listenFd_);
+                listenFd_ = -1;
+                closed = true;
+                ++restarts_;
+                break;  // the connection list changed under the loop
             }
         }
     }

@@ -26,6 +26,8 @@ public:
     std::string address() const { return address_; }
     uint16_t port() const { return port_; }
     int acceptedConnections() const { return accepted_.load(); }
+    // Restarts so far that closed the port (a firmware update's end).
+    int restarts() const { return restarts_.load(); }
 
 private:
     void run(int wakeFd);
@@ -35,6 +37,7 @@ private:
     uint16_t port_ = 0;
     int listenFd_ = -1;
     std::atomic<int> accepted_{0};
+    std::atomic<int> restarts_{0};
     ServiceThread service_;
 };
 

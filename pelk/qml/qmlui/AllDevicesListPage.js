@@ -1,5 +1,6 @@
 .pragma library
 .import "../qmlcommon/ProductData.js" as ProductData
+.import "../qmlcommon/UpdateRules.js" as UpdateRules
 // The device list's rules, apart from the view.
 
 // Base name from the nickname table; a network printer keeps its "-Network..." part.
@@ -72,17 +73,8 @@ function tonerLevelColor(level) {
     return "#FF14C51B"
 }
 
-// Versions compared number by number at the dots: >0 when a is newer.
-function compareVersions(a, b) {
-    var x = String(a).split("."), y = String(b).split(".")
-    for (var i = 0; i < Math.max(x.length, y.length); ++i) {
-        var p = parseInt(x[i] || "0", 10), q = parseInt(y[i] || "0", 10)
-        if (isNaN(p)) p = 0
-        if (isNaN(q)) q = 0
-        if (p !== q) return p > q ? 1 : -1
-    }
-    return 0
-}
+// Versions compared number by number at the dots: >0 when a is newer (the update rule).
+function compareVersions(a, b) { return UpdateRules.versionOrder(a, b) }
 
 // The USB element whose serial the detected serial text contains; an empty serial matches nothing.
 function autoAddMatch(elements, detectedSN) {

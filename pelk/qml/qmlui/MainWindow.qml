@@ -10,6 +10,7 @@ import "../qmlcommon"
 import "./SearchAddPage"
 import "./PELKSettings"
 import "MainWindow.js" as Rules
+import "../qmlcommon/UpdateRules.js" as UpdateRules
 
 // The one top-level window: tabs, pages, shared overlays, tray and USB reactions.
 ZWindow {
@@ -153,7 +154,7 @@ ZWindow {
                 onClicked: VeKitBridge.msgSlotHandler(DeviceInfo.currentPrinterName, "kMsgCheckPELKVersion", "")
             }
             ZTooltip { text: qsTr("Find New"); visible: findNewArea.containsMouse; delay: 1000; timeout: 5000 }
-            Component.onCompleted: if (ZConfig.oemInfo.serviceWebsite !== "" && ZConfig.isWindows)
+            Component.onCompleted: if (UpdateRules.appCheckAllowed(ZConfig.oemInfo.serviceWebsite, ZConfig.isWindows))
                 VeKitBridge.msgSlotHandler(DeviceInfo.currentPrinterName, "kMsgCheckPELKVersion", "")
         }
         StackLayout {

@@ -212,12 +212,12 @@ CHECK_NET
 <context>
     <name>AlreadyNewUpdatePage</name>
     <message>
-        <source>PELK is up to date.</source>
-        <translation>PELK is up to date.</translation>
+        <source>This is already the latest version!</source>
+        <translation>This is already the latest version!</translation>
     </message>
     <message>
-        <source>Back</source>
-        <translation>Back</translation>
+        <source>Current version</source>
+        <translation>Current version</translation>
     </message>
 </context>
 <context>
@@ -237,6 +237,57 @@ CHECK_NET
     <message>
         <source>I have loaded a blank A4 paper.</source>
         <translation>I have loaded a blank A4 paper.</translation>
+    </message>
+</context>
+<context>
+    <name>CheckFWVersion</name>
+    <message>
+        <source>Tips</source>
+        <translation>Tips</translation>
+    </message>
+    <message>
+        <source>1.Ensure the printer and computer are connected to the network.
+2.Don't restart the printer during the network upgrade.</source>
+        <translation>1.Ensure the printer and computer are connected to the network.
+2.Don't restart the printer during the network upgrade.</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>StartUpgrade</source>
+        <translation>StartUpgrade</translation>
+    </message>
+    <message>
+        <source>Checking firmware version 
+Please wait...</source>
+        <translation>Checking firmware version 
+Please wait...</translation>
+    </message>
+    <message>
+        <source>Discovered new firmware version</source>
+        <translation>Discovered new firmware version</translation>
+    </message>
+    <message>
+        <source>Upgrade</source>
+        <translation>Upgrade</translation>
+    </message>
+    <message>
+        <source>Already on the latest firmware version</source>
+        <translation>Already on the latest firmware version</translation>
+    </message>
+    <message>
+        <source>Failed to obtain firmware</source>
+        <translation>Failed to obtain firmware</translation>
+    </message>
+    <message>
+        <source>Please check network and try again.</source>
+        <translation>Please check network and try again.</translation>
+    </message>
+    <message>
+        <source>Confirm</source>
+        <translation>Confirm</translation>
     </message>
 </context>
 <context>
@@ -483,20 +534,48 @@ CHECK_NET
 <context>
     <name>DeviceInfoPage</name>
     <message>
-        <source>Device Info</source>
-        <translation>Device Info</translation>
-    </message>
-    <message>
-        <source>Model</source>
-        <translation>Model</translation>
-    </message>
-    <message>
         <source>Serial number</source>
         <translation>Serial number</translation>
     </message>
     <message>
-        <source>Firmware version</source>
-        <translation>Firmware version</translation>
+        <source>Loading</source>
+        <translation>Loading</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to delete this device?</source>
+        <translation>Are you sure you want to delete this device?</translation>
+    </message>
+    <message>
+        <source>Device information</source>
+        <translation>Device information</translation>
+    </message>
+    <message>
+        <source>Device model</source>
+        <translation>Device model</translation>
+    </message>
+    <message>
+        <source>Firmware update</source>
+        <translation>Firmware update</translation>
+    </message>
+    <message>
+        <source>Firmware version: </source>
+        <translation>Firmware version: </translation>
+    </message>
+    <message>
+        <source>Inspect</source>
+        <translation>Inspect</translation>
+    </message>
+    <message>
+        <source>Delete device</source>
+        <translation>Delete device</translation>
+    </message>
+    <message>
+        <source>Remove current device</source>
+        <translation>Remove current device</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation>Remove</translation>
     </message>
 </context>
 <context>
@@ -713,18 +792,51 @@ CHECK_NET
     </message>
 </context>
 <context>
+    <name>FWUpgrading</name>
+    <message>
+        <source>OTAUpgrading Failed!</source>
+        <translation>OTAUpgrading Failed!</translation>
+    </message>
+    <message>
+        <source>Firmware is upgrading.
+Please wait...</source>
+        <translation>Firmware is upgrading.
+Please wait...</translation>
+    </message>
+    <message>
+        <source>Upgraded to the latest firmware version</source>
+        <translation>Upgraded to the latest firmware version</translation>
+    </message>
+    <message>
+        <source>Upgrade failed.</source>
+        <translation>Upgrade failed.</translation>
+    </message>
+    <message>
+        <source>Please check your network and try upgrading again.</source>
+        <translation>Please check your network and try upgrading again.</translation>
+    </message>
+    <message>
+        <source>Confirm</source>
+        <translation>Confirm</translation>
+    </message>
+</context>
+<context>
     <name>FindNewUpdatePage</name>
     <message>
-        <source>A new version of PELK was found.</source>
-        <translation>A new version of PELK was found.</translation>
+        <source>New version discovered!</source>
+        <translation>New version discovered!</translation>
     </message>
     <message>
-        <source>Update now</source>
-        <translation>Update now</translation>
+        <source>Current version</source>
+        <translation>Current version</translation>
     </message>
     <message>
-        <source>Back</source>
-        <translation>Back</translation>
+        <source>New version discovered</source>
+        <translation>New version discovered</translation>
+    </message>
+    <message>
+        <source>Update Now</source>
+        <translation>Update Now</translation>
     </message>
 </context>
 <context>
@@ -1404,6 +1516,25 @@ CHECK_NET
     <message>
         <source>Confirm</source>
         <translation>Confirm</translation>
+    </message>
+</context>
+<context>
+    <name>LogonPage</name>
+    <message>
+        <source>Zelmar Print</source>
+        <translation>Zelmar Print</translation>
+    </message>
+    <message>
+        <source>User</source>
+        <translation>User</translation>
+    </message>
+    <message>
+        <source>Password:</source>
+        <translation>Password:</translation>
+    </message>
+    <message>
+        <source>Logon</source>
+        <translation>Logon</translation>
     </message>
 </context>
 <context>
@@ -2770,35 +2901,50 @@ If that fails, take out the consumables and remove the paper behind them by hand
 <context>
     <name>UpdateFailPage</name>
     <message>
-        <source>The update failed.</source>
-        <translation>The update failed.</translation>
+        <source>Update failed!</source>
+        <translation>Update failed!</translation>
     </message>
     <message>
-        <source>Back</source>
-        <translation>Back</translation>
+        <source>Check network and retry.</source>
+        <translation>Check network and retry.</translation>
     </message>
     <message>
-        <source>Home</source>
-        <translation>Home</translation>
+        <source>Return Home</source>
+        <translation>Return Home</translation>
+    </message>
+</context>
+<context>
+    <name>UpdateHeader</name>
+    <message>
+        <source>Settings</source>
+        <translation>Settings</translation>
+    </message>
+    <message>
+        <source>Zelmar Page</source>
+        <translation>Zelmar Page</translation>
+    </message>
+    <message>
+        <source>Zelmar Print</source>
+        <translation>Zelmar Print</translation>
     </message>
 </context>
 <context>
     <name>UpdatingNewPage</name>
     <message>
-        <source>Downloading the update...</source>
-        <translation>Downloading the update...</translation>
-    </message>
-    <message>
         <source>Cancel</source>
         <translation>Cancel</translation>
     </message>
     <message>
-        <source>Install</source>
-        <translation>Install</translation>
+        <source>The package has been downloaded. Click to update and install.</source>
+        <translation>The package has been downloaded. Click to update and install.</translation>
     </message>
     <message>
-        <source>Back</source>
-        <translation>Back</translation>
+        <source>Updating to the new version....</source>
+        <translation>Updating to the new version....</translation>
+    </message>
+    <message>
+        <source>Update</source>
+        <translation>Update</translation>
     </message>
 </context>
 <context>

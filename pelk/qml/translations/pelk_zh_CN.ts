@@ -212,12 +212,12 @@ CHECK_NET
 <context>
     <name>AlreadyNewUpdatePage</name>
     <message>
-        <source>PELK is up to date.</source>
-        <translation>PELK已是最新版本。</translation>
+        <source>This is already the latest version!</source>
+        <translation>已是最新版本！</translation>
     </message>
     <message>
-        <source>Back</source>
-        <translation>返回</translation>
+        <source>Current version</source>
+        <translation>当前版本</translation>
     </message>
 </context>
 <context>
@@ -237,6 +237,57 @@ CHECK_NET
     <message>
         <source>I have loaded a blank A4 paper.</source>
         <translation>我已放入一张空白A4纸。</translation>
+    </message>
+</context>
+<context>
+    <name>CheckFWVersion</name>
+    <message>
+        <source>Tips</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>1.Ensure the printer and computer are connected to the network.
+2.Don't restart the printer during the network upgrade.</source>
+        <translation>1.请确保打印机和电脑已连接网络。
+2.网络升级期间请勿重启打印机。</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>StartUpgrade</source>
+        <translation>开始升级</translation>
+    </message>
+    <message>
+        <source>Checking firmware version 
+Please wait...</source>
+        <translation>正在检查固件版本
+请稍候...</translation>
+    </message>
+    <message>
+        <source>Discovered new firmware version</source>
+        <translation>发现新固件版本</translation>
+    </message>
+    <message>
+        <source>Upgrade</source>
+        <translation>升级</translation>
+    </message>
+    <message>
+        <source>Already on the latest firmware version</source>
+        <translation>已是最新固件版本</translation>
+    </message>
+    <message>
+        <source>Failed to obtain firmware</source>
+        <translation>获取固件失败</translation>
+    </message>
+    <message>
+        <source>Please check network and try again.</source>
+        <translation>请检查网络后重试。</translation>
+    </message>
+    <message>
+        <source>Confirm</source>
+        <translation>确认</translation>
     </message>
 </context>
 <context>
@@ -483,20 +534,48 @@ CHECK_NET
 <context>
     <name>DeviceInfoPage</name>
     <message>
-        <source>Device Info</source>
-        <translation>设备信息</translation>
-    </message>
-    <message>
-        <source>Model</source>
-        <translation>型号</translation>
-    </message>
-    <message>
         <source>Serial number</source>
         <translation>序列号</translation>
     </message>
     <message>
-        <source>Firmware version</source>
-        <translation>固件版本</translation>
+        <source>Loading</source>
+        <translation>加载中</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to delete this device?</source>
+        <translation>确定要删除该设备吗？</translation>
+    </message>
+    <message>
+        <source>Device information</source>
+        <translation>设备信息</translation>
+    </message>
+    <message>
+        <source>Device model</source>
+        <translation>设备型号</translation>
+    </message>
+    <message>
+        <source>Firmware update</source>
+        <translation>固件升级</translation>
+    </message>
+    <message>
+        <source>Firmware version: </source>
+        <translation>固件版本：</translation>
+    </message>
+    <message>
+        <source>Inspect</source>
+        <translation>检查</translation>
+    </message>
+    <message>
+        <source>Delete device</source>
+        <translation>删除设备</translation>
+    </message>
+    <message>
+        <source>Remove current device</source>
+        <translation>移除当前设备</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation>移除</translation>
     </message>
 </context>
 <context>
@@ -713,18 +792,51 @@ CHECK_NET
     </message>
 </context>
 <context>
+    <name>FWUpgrading</name>
+    <message>
+        <source>OTAUpgrading Failed!</source>
+        <translation>固件升级失败！</translation>
+    </message>
+    <message>
+        <source>Firmware is upgrading.
+Please wait...</source>
+        <translation>固件正在升级。
+请稍候...</translation>
+    </message>
+    <message>
+        <source>Upgraded to the latest firmware version</source>
+        <translation>已升级到最新固件版本</translation>
+    </message>
+    <message>
+        <source>Upgrade failed.</source>
+        <translation>升级失败。</translation>
+    </message>
+    <message>
+        <source>Please check your network and try upgrading again.</source>
+        <translation>请检查网络后重新升级。</translation>
+    </message>
+    <message>
+        <source>Confirm</source>
+        <translation>确认</translation>
+    </message>
+</context>
+<context>
     <name>FindNewUpdatePage</name>
     <message>
-        <source>A new version of PELK was found.</source>
-        <translation>发现新版本的PELK。</translation>
+        <source>New version discovered!</source>
+        <translation>发现新版本！</translation>
     </message>
     <message>
-        <source>Update now</source>
+        <source>Current version</source>
+        <translation>当前版本</translation>
+    </message>
+    <message>
+        <source>New version discovered</source>
+        <translation>发现新版本</translation>
+    </message>
+    <message>
+        <source>Update Now</source>
         <translation>立即更新</translation>
-    </message>
-    <message>
-        <source>Back</source>
-        <translation>返回</translation>
     </message>
 </context>
 <context>
@@ -1404,6 +1516,25 @@ CHECK_NET
     <message>
         <source>Confirm</source>
         <translation>确认</translation>
+    </message>
+</context>
+<context>
+    <name>LogonPage</name>
+    <message>
+        <source>Zelmar Print</source>
+        <translation>泽马打印</translation>
+    </message>
+    <message>
+        <source>User</source>
+        <translation>用户</translation>
+    </message>
+    <message>
+        <source>Password:</source>
+        <translation>密码：</translation>
+    </message>
+    <message>
+        <source>Logon</source>
+        <translation>登录</translation>
     </message>
 </context>
 <context>
@@ -2770,35 +2901,50 @@ CHECK_NET
 <context>
     <name>UpdateFailPage</name>
     <message>
-        <source>The update failed.</source>
-        <translation>更新失败。</translation>
+        <source>Update failed!</source>
+        <translation>更新失败！</translation>
     </message>
     <message>
-        <source>Back</source>
-        <translation>返回</translation>
+        <source>Check network and retry.</source>
+        <translation>请检查网络后重试。</translation>
     </message>
     <message>
-        <source>Home</source>
-        <translation>首页</translation>
+        <source>Return Home</source>
+        <translation>返回首页</translation>
+    </message>
+</context>
+<context>
+    <name>UpdateHeader</name>
+    <message>
+        <source>Settings</source>
+        <translation>设置</translation>
+    </message>
+    <message>
+        <source>Zelmar Page</source>
+        <translation>泽马页</translation>
+    </message>
+    <message>
+        <source>Zelmar Print</source>
+        <translation>泽马打印</translation>
     </message>
 </context>
 <context>
     <name>UpdatingNewPage</name>
     <message>
-        <source>Downloading the update...</source>
-        <translation>正在下载更新...</translation>
-    </message>
-    <message>
         <source>Cancel</source>
         <translation>取消</translation>
     </message>
     <message>
-        <source>Install</source>
-        <translation>安装</translation>
+        <source>The package has been downloaded. Click to update and install.</source>
+        <translation>安装包已下载完成，点击更新并安装。</translation>
     </message>
     <message>
-        <source>Back</source>
-        <translation>返回</translation>
+        <source>Updating to the new version....</source>
+        <translation>正在更新到新版本....</translation>
+    </message>
+    <message>
+        <source>Update</source>
+        <translation>更新</translation>
     </message>
 </context>
 <context>

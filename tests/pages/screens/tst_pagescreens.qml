@@ -62,6 +62,7 @@ TestCase {
         grab("settings-maintenance-r72.png")
         use(printer("Lab", "Zelmar PZ9999", { type: "MFP", hasIDChip: true }))
         s.initPage()
+        reply("kMsgGetFWInfo", { errorCode: 0, deviceModel: "Zelmar PZ9999", SerialNumber: "ZL2026000043", FWVersion: "V1.9" })
         waitForRendering(s)
         mouseClick(findChild(s, "tab_Maint"))
         grab("settings-maintenance.png")
@@ -120,6 +121,7 @@ TestCase {
     function test_kaso() {
         use(printer("Kaso-Network", "Zelmar KS61", { type: "SFP", hasWiFi: true }))
         var s = push("qrc:/qmlui/DeviceSettingPage/DeviceSettingPage.qml")
+        reply("kMsgGetFWInfo", { errorCode: 0, deviceModel: "Zelmar KS61", SerialNumber: "KS2026000007", FWVersion: "V01.02.03" })
         waitForRendering(s)
         mouseClick(findChild(s, "tab_Maint"))
         grab("kaso-maintenance-ks61.png")
@@ -168,6 +170,7 @@ TestCase {
         w.mainStackView.pop(null, StackView.Immediate)
         use(printer("Kaso-USB", "Zelmar KC61", { type: "MFP", hasWiFi: true }))
         var s2 = push("qrc:/qmlui/DeviceSettingPage/DeviceSettingPage.qml")
+        reply("kMsgGetFWInfo", { errorCode: 0, deviceModel: "Zelmar KC61", SerialNumber: "KC2026000011", FWVersion: "V01.02.03" })
         waitForRendering(s2)
         mouseClick(findChild(s2, "tab_Maint"))
         grab("kaso-maintenance-kc61.png")

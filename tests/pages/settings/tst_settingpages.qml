@@ -102,11 +102,11 @@ TestCase {
         open("qrc:/qmlui/DeviceSettingPage/OTAUpgrade/DeviceInfoPage.qml")
         waitSent("kMsgGetFWInfo")
         reply("Other", "kMsgGetFWInfo", { errorCode: 0, deviceModel: "X", SerialNumber: "NOPE", FWVersion: "0" })
-        compare(findChild(page, "info1").text, "- -", "another printer's reply is not shown")
+        compare(findChild(page, "serialLabel").text, "-", "another printer's reply is not shown")
         reply("P1", "kMsgGetFWInfo", { errorCode: 0, deviceModel: "Zelmar MZ1004DN", SerialNumber: "SN42", FWVersion: "V1.9" })
-        compare(findChild(page, "info0").text, "Zelmar MZ1004DN")
-        compare(findChild(page, "info1").text, "SN42")
-        compare(findChild(page, "info2").text, "V1.9")
+        compare(findChild(page, "modelLabel").text, "Zelmar MZ1004DN")
+        compare(findChild(page, "serialLabel").text, "SN42")
+        compare(findChild(page, "firmwareLabel").text, "Firmware version: V1.9")
     }
 
     // ---- PowerSavePage

@@ -18,6 +18,8 @@
 #include "scan/imageprocess.h"
 
 #include <QProcessEnvironment>
+#include <QSslCertificate>
+#include <QSslConfiguration>
 #include <QQmlContext>
 #include <QTranslator>
 #include <QVariantMap>
@@ -43,6 +45,13 @@ public slots:
             QCoreApplication::setOrganizationDomain(QStringLiteral("YT"));
             AppSettingsManager::ensurePrivateSettingsFile();
             AppSettingsManager::instance()->loadAllConfigsFromDisk();
+        }
+        // A test's own CA, the only one the host's HTTPS clients trust (Qt ignores SSL_CERT_FILE).
+        const QString ca = qEnvironmentVariable("PELK_TEST_CA_FILE");
+        if (!ca.isEmpty()) {
+            QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
+            ssl.setCaCertificates(QSslCertificate::fromPath(ca));
+            QSslConfiguration::setDefaultConfiguration(ssl);
         }
         registerPelkQmlTypes(VeKitBridge::shareInstance());
     }

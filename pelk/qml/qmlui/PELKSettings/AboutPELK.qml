@@ -1,5 +1,6 @@
 import QtQuick 2.15
 import "../../qmlcontrols"
+import "../../qmlcommon/UpdateRules.js" as UpdateRules
 
 // Name, version and the update link of the application.
 Item {
@@ -18,7 +19,7 @@ Item {
         Text { text: qsTr("LEGAL_NOTICE"); font.pixelSize: 12; color: "#FFA7A7A7" }
         Column {
             objectName: "updateLink"
-            visible: ZConfig.oemInfo.serviceWebsite !== "" && ZConfig.isWindows
+            visible: UpdateRules.appCheckAllowed(ZConfig.oemInfo.serviceWebsite, ZConfig.isWindows)
             Text {
                 id: link
                 text: qsTr("CheckUpdate"); font.pixelSize: 14

@@ -3,7 +3,7 @@ import QtQuick.Controls 2.15
 import com.VeKitBridge 1.0
 import "../../qmlcontrols"
 import "../../qmlcommon"
-import "../AllDevicesListPage.js" as Rules
+import "../../qmlcommon/UpdateRules.js" as UpdateRules
 
 // The application settings: a tab column and one sub-page at a time.
 Rectangle {
@@ -46,65 +46,90 @@ Rectangle {
     }
     Component.onCompleted: initPage()
 
+    // The application update: the version check's replies routed to the update pages.
     property string updateContent: ""
-    property var updatingPage: null
+    readonly property string pagesBase: "qrc:/qmlui/UpdatePage/"
     Connections {
         target: VeKitBridge
         function onSendMsgSignal(deviceID, msgID, msgJsonContent) {
-            if (msgID !== "kMsgCheckPELKVersion" && msgID !== "kMsgPELKUpdate") return
+            if (msgID !== "kMsgCheckPELKVersion" && msgID !== "kMsgPELKUpdate" && msgID !== "kMsgPELKInstall") return
             var d
-            try { d = JSON.parse(msgJsonContent) } catch (e) { return }
-            if (msgID === "kMsgPELKUpdate") { page.onUpdateReply(d); return }
-            if (d.errorCode !== StatusText.ZShellErrorCode.ERR_ACK) return
-            var v = String(d.pelk_version || "")
-            if (v === "" || Rules.compareVersions(v, page.curVersion) <= 0) return
-            page.newVersion = v
-            page.pelkURL = String(d.url || "")
-            page.updateContent = String(d.descr || "")
-            if (!page.window) return
-            if (page.window.mainStackLayout.currentIndex === 3 && page.window.mainStackView.currentItem === page.window.rootId) return
-            if (!page.window.tabButtonErroInfo.findNewPELK) {
-                page.window.tabButtonErroInfo.findNewPELK = true
-                page.window.tabButtonErroInfo.visible = true
-            } else {
-                page.openFindNew()
-            }
+            try { d = JSON.parse(msgJsonContent) } catch (e) { d = {} }
+            if (!d || typeof d !== "object") d = {}
+            var ok = d.errorCode === StatusText.ZShellErrorCode.ERR_ACK
+            if (msgID === "kMsgCheckPELKVersion") page.onCheckReply(ok, d)
+            else if (msgID === "kMsgPELKUpdate") page.onUpdateReply(ok, d)
+            else if (!ok) page.pushFail()     // the installer was refused: no silence
         }
     }
+    function stack() { return page.window ? page.window.mainStackView : null }
+    function settingsCurrent() {
+        var l = page.window ? page.window.mainStackLayout : null
+        return l !== null && l.currentIndex === l.count - 1
+    }
     function push(url, props) {
-        var p = page.window.mainStackView.push(url, props, StackView.Immediate)
+        var p = stack().push(url, props, StackView.Immediate)
+        if (p && p.backMain) p.backMain.connect(function () { page.pop(p) })
         return p
     }
-    function backHome() { page.updatingPage = null; page.window.mainStackView.pop(page.window.rootId, StackView.Immediate) }
+    // Pops the given page (and what lies above it) when it is still on the stack.
+    function pop(item) {
+        var s = stack()
+        if (!s || !item) return
+        var below = null
+        for (var i = 0; i < s.depth; ++i) {
+            if (s.get(i, StackView.DontLoad) === item) { below = i > 0 ? s.get(i - 1, StackView.DontLoad) : null; break }
+        }
+        if (below) s.pop(below, StackView.Immediate)
+    }
+    function backHome() { stack().pop(page.window.rootId, StackView.Immediate) }
     function send(msgID, obj) {
         VeKitBridge.msgSlotHandler(DeviceInfo.currentPrinterName, msgID, obj === undefined ? "" : JSON.stringify(obj))
     }
-    function openFindNew() {
-        var p = push("qrc:/qmlui/UpdatePage/FindNewUpdatePage.qml",
-                     { curVersion: page.curVersion, newVersion: page.newVersion, updateContent: page.updateContent })
-        p.backMain.connect(backHome)
-        p.updateNow.connect(function () {
-            page.send("kMsgPELKUpdate", { pelkUpdateUrl: page.pelkURL })
-            var u = page.window.mainStackView.replace("qrc:/qmlui/UpdatePage/UpdatingNewPage.qml", {}, StackView.Immediate)
-            page.updatingPage = u
-            u.cancel.connect(function () { page.send("kMsgPELKUpdateCancel"); backHome() })
-            u.backMain.connect(function () { if (u.progress < 100) page.send("kMsgPELKUpdateCancel"); backHome() })
-            u.updateNow.connect(function () { page.send("kMsgPELKInstall", { pelkFilePath: page.pelkFilePath }) })
-        })
+    function pushFail() {
+        var f = push(pagesBase + "UpdateFailPage.qml", { curVersion: page.curVersion })
+        f.returnHome.connect(backHome)
+        return f
     }
-    function onUpdateReply(d) {
-        if (d.pelkFilePath !== undefined) page.pelkFilePath = String(d.pelkFilePath)
-        var u = page.updatingPage
-        if (!u) return
-        if ((d.errorCode !== undefined && d.errorCode !== 0) || d.downCanel === true) {
-            if (d.downCanel === true) { backHome(); return }
-            var f = page.window.mainStackView.replace("qrc:/qmlui/UpdatePage/UpdateFailPage.qml", { curVersion: page.curVersion }, StackView.Immediate)
-            page.updatingPage = null
-            f.backMain.connect(backHome)
-            f.returnHome.connect(backHome)
-            return
+    function openFindNew() {
+        var p = push(pagesBase + "FindNewUpdatePage.qml",
+                     { curVersion: page.curVersion, newVersion: page.newVersion, updateContent: page.updateContent })
+        p.updateNow.connect(function () { page.send("kMsgPELKUpdate", { pelkUpdateUrl: page.pelkURL }) })
+        return p
+    }
+    function onCheckReply(ok, d) {
+        if (!page.window) return
+        var route = UpdateRules.checkRoute(ok, d.pelk_version, page.curVersion, settingsCurrent(),
+                                           page.window.tabButtonErroInfo.findNewPELK)
+        if (route === "found" || route === "indicator") {
+            page.newVersion = String(d.pelk_version)
+            page.pelkURL = String(d.url || "")
+            page.updateContent = String(d.descr || "")
         }
-        if (d.progress !== undefined) u.progress = Number(d.progress)
+        if (route === "fail") pushFail()
+        else if (route === "latest") push(pagesBase + "AlreadyNewUpdatePage.qml", { curVersion: page.curVersion })
+        else if (route === "found") openFindNew()
+        else if (route === "indicator") {
+            page.window.tabButtonErroInfo.findNewPELK = true
+            page.window.tabButtonErroInfo.visible = stack().currentItem === page.window.rootId
+        }
+    }
+    function updatingPage() {
+        var s = stack()
+        return s ? s.find(function (item) { return item.objectName === "updatingNewPage" }, StackView.DontLoad) : null
+    }
+    function onUpdateReply(ok, d) {
+        if (!page.window) return
+        var st = UpdateRules.downloadStep(ok, d)
+        if (ok && d.pelkFilePath !== undefined && String(d.pelkFilePath) !== "") page.pelkFilePath = String(d.pelkFilePath)
+        if (st.step === "fail") { pushFail(); return }
+        if (st.step === "cancelled") { page.pop(updatingPage()); return }
+        var u = updatingPage()
+        if (u) { u.progress = st.progress; return }
+        u = stack().push(pagesBase + "UpdatingNewPage.qml", { progress: st.progress }, StackView.Immediate)
+        u.cancel.connect(function () { page.send("kMsgPELKUpdateCancel") })
+        u.backMain.connect(function () { if (u.progress >= 100) page.pop(u); else page.send("kMsgPELKUpdateCancel") })
+        u.updateNow.connect(function () { page.send("kMsgPELKInstall", { pelkFilePath: page.pelkFilePath }) })
     }
 
     Rectangle {
@@ -142,7 +167,7 @@ Rectangle {
             if (page.currentSubType !== "About PELK") return
             item.curVersion = page.curVersion
             item.emoVersion = page.emoVersion
-            item.checkUpdate.connect(function () { VeKitBridge.msgSlotHandler(DeviceInfo.currentPrinterName, "kMsgCheckPELKVersion", "") })
+            item.checkUpdate.connect(function () { page.send("kMsgCheckPELKVersion") })
         }
     }
 }

@@ -1,14 +1,22 @@
 import QtQuick 2.15
 import "../../qmlcontrols"
 
-// Stands in for the failed-update page (updates): curVersion; backMain(), returnHome().
+// A failed check or download.
 Rectangle {
     id: page
+    objectName: "updateFailPage"
     property string curVersion: ""
     signal backMain()
     signal returnHome()
     color: "#FFF1F3F5"
-    Text { anchors.centerIn: parent; text: qsTr("The update failed."); font.pixelSize: 16 }
-    ZPushButton { objectName: "backButton"; x: 20; y: 20; text: qsTr("Back"); onClicked: page.backMain() }
-    ZPushButton { objectName: "homeButton"; x: 200; y: 20; text: qsTr("Home"); onClicked: page.returnHome() }
+    UpdateHeader { id: header; showLogo: false; onBack: page.backMain() }
+    Column {
+        anchors.centerIn: parent
+        spacing: 14
+        Image { anchors.horizontalCenter: parent.horizontalCenter; width: 64; height: 64; fillMode: Image.PreserveAspectFit; source: "qrc:/image/msg/error.png" }
+        Text { anchors.horizontalCenter: parent.horizontalCenter; text: qsTr("Update failed!"); font.pixelSize: 18; font.bold: true; color: "#FF32333C" }
+        Text { anchors.horizontalCenter: parent.horizontalCenter; text: qsTr("Check network and retry."); font.pixelSize: 13; color: "#FF7A7B80" }
+        ZPushButton { objectName: "homeButton"; anchors.horizontalCenter: parent.horizontalCenter; width: 160; height: 36
+                      text: qsTr("Return Home"); onClicked: page.returnHome() }
+    }
 }
