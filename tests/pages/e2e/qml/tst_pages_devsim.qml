@@ -116,10 +116,10 @@ TestCase {
     function test_1_advancedAndMaintenance(d) {
         select(d.queue, true)
         var s = push("qrc:/qmlui/DeviceSettingPage/DeviceSettingPage.qml")
-        tryVerify(function () { return findChild(s.subPage.item, "info2") && findChild(s.subPage.item, "info2").text === d.fw },
+        tryVerify(function () { return s.subPage.item.objectName === "deviceInfoPage" && s.subPage.item.firmware === d.fw },
                   30000, "the firmware version the device reports")
-        compare(findChild(s.subPage.item, "info0").text, "Zelmar MZ1004DN")
-        compare(findChild(s.subPage.item, "info1").text, d.serial)
+        compare(findChild(s.subPage.item, "modelLabel").text, "Zelmar MZ1004DN")
+        compare(findChild(s.subPage.item, "serialLabel").text, d.serial)
         grab("devsim-deviceinfo-" + d.tag + ".png")
 
         var a = clickTab(s, "Advanced")
@@ -236,7 +236,7 @@ TestCase {
         for (var i = 0; i < s.tabModel.count; ++i) got.push(s.tabModel.get(i).subType)
         compare(got, ["DeviceInfo", "WLAN", "PowerSave", "Maint"])
         verify(awaitReply("kMsgGetFWInfo") !== 0, "the placeholder fails every read")
-        compare(findChild(s.subPage.item, "info2").text, "- -")
+        compare(s.subPage.item.firmware, "-")
         grab("devsim-kaso-deviceinfo.png")
 
         var wlan = clickTab(s, "WLAN")
