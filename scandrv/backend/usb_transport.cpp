@@ -38,11 +38,24 @@ void endContext() {
     gCtx = nullptr;
 }
 
-}  // namespace
+// The bulk endpoints of an interface setting.
+void takeBulkEndpoints(const libusb_interface_descriptor& d, ZELMAR_Scanner* rec) {
+    for (int e = 0; e < d.bNumEndpoints; ++e) {
+        const libusb_endpoint_descriptor& ep = d.endpoint[e];
+        if ((ep.bmAttributes & 3) != 2) continue;
+        if (ep.bEndpointAddress & 0x80) rec->endpoint_bulkin = ep.bEndpointAddress;
+        else rec->endpoint_bulkout = ep.bEndpointAddress;
+    }
+    LOG_INFO("endpoint_bulkin=0x%02X, endpoint_bulkout=0x%02X\n", rec->endpoint_bulkin, rec->endpoint_bulkout);
+}
 
-int USB_FindScanners(ZELMAR_Scanner** out) {
+// Every device on the bus that `wanted(descriptor)` accepts, opened for its strings:
+// `visit(device, descriptor, record, configuration)` gets the record with serial,
+// maker, product and "usb://" address and adds what it finds to `found`. The
+// records, copied into a new array at *out; their count.
+template <typename Wanted, typename Visit>
+int findOnBus(ZELMAR_Scanner** out, Wanted wanted, Visit visit) {
     *out = nullptr;
-    LOG_INFO("Run into find usb devices.\n");
     libusb_context* ctx = nullptr;
     if (libusb_init(&ctx) != 0) {
         LOG_ERROR("libusb_init Error\n");
@@ -60,14 +73,10 @@ int USB_FindScanners(ZELMAR_Scanner** out) {
         libusb_device* dev = list[i];
         libusb_device_descriptor desc{};
         if (libusb_get_device_descriptor(dev, &desc) != 0) break;
-        const int32_t row = model_find_by_usb_id(desc.idVendor, desc.idProduct);
-        if (row < 0) continue;
-        LOG_INFO("Found USB machine!\n");
-        const ScannerModelEntry model = model_get_entry(row);
+        if (!wanted(desc)) continue;
         ZELMAR_Scanner rec{};
         libusb_config_descriptor* config = nullptr;
         if (libusb_get_active_config_descriptor(dev, &config) != 0) config = nullptr;
-        const int bus = libusb_get_bus_number(dev), address = libusb_get_device_address(dev);
         libusb_device_handle* h = nullptr;
         const int r = libusb_open(dev, &h);
         if (r != 0) {
@@ -80,49 +89,64 @@ int USB_FindScanners(ZELMAR_Scanner** out) {
         readString(h, desc.iProduct, rec.modelName);
         std::snprintf(rec.deviceURI, sizeof rec.deviceURI, "usb://%04X:%04X:%s", desc.idVendor, desc.idProduct,
                       rec.serial);
-        std::snprintf(rec.harmonyOSDeviceURI, sizeof rec.harmonyOSDeviceURI, "libusb:%03d:%03d", bus, address);
         LOG_INFO("deviceURI=%s\n", rec.deviceURI);
-        LOG_INFO("busNum=%d, devNum=%d\n", bus, address);
-        LOG_INFO("harmonyOSDeviceURI=%s\n", rec.harmonyOSDeviceURI);
         libusb_close(h);
         if (!config) continue;
-        for (int ifc = 0; ifc < config->bNumInterfaces; ++ifc) {
-            const libusb_interface& itf = config->interface[ifc];
-            for (int alt = 0; alt < itf.num_altsetting; ++alt) {
-                const libusb_interface_descriptor& d = itf.altsetting[alt];
-                if (d.bInterfaceClass == 0xFF || d.bInterfaceClass == 6) {
-                    rec.vendor_id = desc.idVendor;
-                    rec.product_id = desc.idProduct;
-                    rec.interface = ifc;
-                    rec.isSupportADF = model.isSupportADF;
-                    rec.isRightRearBP = model.isRightRearBP;
-                    rec.isSupportDADF = model.isSupportDADF;
-                    for (int e = 0; e < d.bNumEndpoints; ++e) {
-                        const libusb_endpoint_descriptor& ep = d.endpoint[e];
-                        if ((ep.bmAttributes & 3) != 2) continue;
-                        if (ep.bEndpointAddress & 0x80) rec.endpoint_bulkin = ep.bEndpointAddress;
-                        else rec.endpoint_bulkout = ep.bEndpointAddress;
-                    }
-                    LOG_INFO("endpoint_bulkin=0x%02X, endpoint_bulkout=0x%02X\n", rec.endpoint_bulkin,
-                             rec.endpoint_bulkout);
-                    rec.type_io = 1;
-                    found.push_back(rec);
-                } else if (d.bInterfaceClass == 7) {
-                    LOG_INFO("Interface=%d is a printer\n", ifc);
-                } else {
-                    LOG_INFO("Interface=%d is not a printer or scannner!\n", ifc);
-                }
-            }
-        }
+        visit(dev, desc, rec, *config, found);
         libusb_free_config_descriptor(config);
     }
     libusb_free_device_list(list, 1);
     libusb_exit(ctx);
-    LOG_INFO("End find usb devices.\n");
     if (found.empty()) return 0;
     *out = new ZELMAR_Scanner[found.size()];
     std::memcpy(*out, found.data(), found.size() * sizeof(ZELMAR_Scanner));
     return int(found.size());
+}
+
+}  // namespace
+
+int USB_FindScanners(ZELMAR_Scanner** out) {
+    LOG_INFO("Run into find usb devices.\n");
+    int row = -1;
+    const int count = findOnBus(
+        out,
+        [&](const libusb_device_descriptor& desc) {
+            row = model_find_by_usb_id(desc.idVendor, desc.idProduct);
+            if (row < 0) return false;
+            LOG_INFO("Found USB machine!\n");
+            return true;
+        },
+        [&](libusb_device* dev, const libusb_device_descriptor& desc, ZELMAR_Scanner rec,
+            const libusb_config_descriptor& config, std::vector<ZELMAR_Scanner>& found) {
+            const ScannerModelEntry model = model_get_entry(row);
+            const int bus = libusb_get_bus_number(dev), address = libusb_get_device_address(dev);
+            std::snprintf(rec.harmonyOSDeviceURI, sizeof rec.harmonyOSDeviceURI, "libusb:%03d:%03d", bus, address);
+            LOG_INFO("busNum=%d, devNum=%d\n", bus, address);
+            LOG_INFO("harmonyOSDeviceURI=%s\n", rec.harmonyOSDeviceURI);
+            for (int ifc = 0; ifc < config.bNumInterfaces; ++ifc) {
+                const libusb_interface& itf = config.interface[ifc];
+                for (int alt = 0; alt < itf.num_altsetting; ++alt) {
+                    const libusb_interface_descriptor& d = itf.altsetting[alt];
+                    if (d.bInterfaceClass == 0xFF || d.bInterfaceClass == 6) {
+                        rec.vendor_id = desc.idVendor;
+                        rec.product_id = desc.idProduct;
+                        rec.interface = ifc;
+                        rec.isSupportADF = model.isSupportADF;
+                        rec.isRightRearBP = model.isRightRearBP;
+                        rec.isSupportDADF = model.isSupportDADF;
+                        takeBulkEndpoints(d, &rec);
+                        rec.type_io = 1;
+                        found.push_back(rec);
+                    } else if (d.bInterfaceClass == 7) {
+                        LOG_INFO("Interface=%d is a printer\n", ifc);
+                    } else {
+                        LOG_INFO("Interface=%d is not a printer or scannner!\n", ifc);
+                    }
+                }
+            }
+        });
+    LOG_INFO("End find usb devices.\n");
+    return count;
 }
 
 int USB_Open(const ZELMAR_Scanner& record) {
@@ -409,80 +433,39 @@ int USB_Get1284DeviceId(char* buffer, int size) {
 }
 
 int USB_FindPrinters(ZELMAR_Scanner** out) {
-    *out = nullptr;
     LOG_INFO("Run into find usb printers.\n");
-    libusb_context* ctx = nullptr;
-    if (libusb_init(&ctx) != 0) {
-        LOG_ERROR("libusb_init Error\n");
-        return 0;
-    }
-    libusb_device** list = nullptr;
-    const ssize_t n = libusb_get_device_list(ctx, &list);
-    if (n < 0) {
-        LOG_ERROR("libusb_get_device_list Get Device Error\n");
-        libusb_exit(ctx);
-        return 0;
-    }
-    std::vector<ZELMAR_Scanner> found;
-    for (ssize_t i = 0; i < n; ++i) {
-        libusb_device* dev = list[i];
-        libusb_device_descriptor desc{};
-        if (libusb_get_device_descriptor(dev, &desc) != 0) break;
-        if (model_find_by_usb_id(desc.idVendor, desc.idProduct) < 0 && !printerVendor(desc.idVendor)) continue;
-        LOG_INFO("Found USB printer!\n");
-        ZELMAR_Scanner rec{};
-        libusb_config_descriptor* config = nullptr;
-        if (libusb_get_active_config_descriptor(dev, &config) != 0) config = nullptr;
-        libusb_device_handle* h = nullptr;
-        const int r = libusb_open(dev, &h);
-        if (r != 0) {
-            LOG_ERROR("Fail to open usb device, ret=%d!\n", r);
-            if (config) libusb_free_config_descriptor(config);
-            continue;
-        }
-        readString(h, desc.iSerialNumber, rec.serial);
-        readString(h, desc.iManufacturer, rec.brandName);
-        readString(h, desc.iProduct, rec.modelName);
-        std::snprintf(rec.deviceURI, sizeof rec.deviceURI, "usb://%04X:%04X:%s", desc.idVendor, desc.idProduct,
-                      rec.serial);
-        LOG_INFO("deviceURI=%s\n", rec.deviceURI);
-        libusb_close(h);
-        if (!config) continue;
-        for (int ifc = 0; ifc < config->bNumInterfaces; ++ifc) {
-            const libusb_interface& itf = config->interface[ifc];
-            for (int alt = 0; alt < itf.num_altsetting; ++alt) {
-                const libusb_interface_descriptor& d = itf.altsetting[alt];
-                if (d.bInterfaceClass != 7) {
-                    if (d.bInterfaceClass == 0xFF || d.bInterfaceClass == 6)
-                        LOG_INFO("Interface=%d is a scanner\n", ifc);
-                    else
-                        LOG_INFO("Interface=%d is not a printer or scannner!\n", ifc);
-                    continue;
+    const int count = findOnBus(
+        out,
+        [](const libusb_device_descriptor& desc) {
+            if (model_find_by_usb_id(desc.idVendor, desc.idProduct) < 0 && !printerVendor(desc.idVendor)) return false;
+            LOG_INFO("Found USB printer!\n");
+            return true;
+        },
+        [](libusb_device*, const libusb_device_descriptor& desc, const ZELMAR_Scanner& rec,
+           const libusb_config_descriptor& config, std::vector<ZELMAR_Scanner>& found) {
+            for (int ifc = 0; ifc < config.bNumInterfaces; ++ifc) {
+                const libusb_interface& itf = config.interface[ifc];
+                for (int alt = 0; alt < itf.num_altsetting; ++alt) {
+                    const libusb_interface_descriptor& d = itf.altsetting[alt];
+                    if (d.bInterfaceClass != 7) {
+                        if (d.bInterfaceClass == 0xFF || d.bInterfaceClass == 6)
+                            LOG_INFO("Interface=%d is a scanner\n", ifc);
+                        else
+                            LOG_INFO("Interface=%d is not a printer or scannner!\n", ifc);
+                        continue;
+                    }
+                    ZELMAR_Scanner p = rec;
+                    p.vendor_id = desc.idVendor;
+                    p.product_id = desc.idProduct;
+                    p.interface = ifc;
+                    takeBulkEndpoints(d, &p);
+                    p.type_io = 1;
+                    found.push_back(p);
                 }
-                ZELMAR_Scanner p = rec;
-                p.vendor_id = desc.idVendor;
-                p.product_id = desc.idProduct;
-                p.interface = ifc;
-                for (int e = 0; e < d.bNumEndpoints; ++e) {
-                    const libusb_endpoint_descriptor& ep = d.endpoint[e];
-                    if ((ep.bmAttributes & 3) != 2) continue;
-                    if (ep.bEndpointAddress & 0x80) p.endpoint_bulkin = ep.bEndpointAddress;
-                    else p.endpoint_bulkout = ep.bEndpointAddress;
-                }
-                LOG_INFO("endpoint_bulkin=0x%02X, endpoint_bulkout=0x%02X\n", p.endpoint_bulkin, p.endpoint_bulkout);
-                p.type_io = 1;
-                found.push_back(p);
             }
-        }
-        libusb_free_config_descriptor(config);
-    }
-    libusb_free_device_list(list, 1);
-    libusb_exit(ctx);
+        });
     LOG_INFO("End find usb printers.\n");
-    if (found.empty()) return 0;
-    *out = new ZELMAR_Scanner[found.size()];
-    std::memcpy(*out, found.data(), found.size() * sizeof(ZELMAR_Scanner));
-    return int(found.size());
+    return count;
 }
 
 // ---- Hot-plug
