@@ -11,12 +11,8 @@
 #include "discovery/adddevice.h"
 #include "scan/filesaver.h"
 
-void registerPelkQmlTypes(VeKitBridge* bridge)
+void registerWifiQmlTypes(NetConfigs* net)
 {
-    qmlRegisterSingletonInstance<VeKitBridge>("com.VeKitBridge", 1, 0, "VeKitBridge", bridge);
-    qmlRegisterType<AddDevice>("com.adddevice", 1, 0, "AddDevice");
-    NetConfigs* net = NetConfigs::sharedInstance();
-    net->setBridge(bridge);
     qmlRegisterSingletonInstance<NetConfigs>("pelk.wifi", 1, 0, "NetConfigs", net);
     qmlRegisterType<WifiAP>("pelk.wifi", 1, 0, "WifiAP");
     qmlRegisterType<WifiInfo>("pelk.wifi", 1, 0, "WifiInfo");
@@ -24,6 +20,15 @@ void registerPelkQmlTypes(VeKitBridge* bridge)
     qmlRegisterType<WifiConfigsV4>("pelk.wifi", 1, 0, "WifiConfigsV4");
     qmlRegisterType<WifiConfigsV6>("pelk.wifi", 1, 0, "WifiConfigsV6");
     qmlRegisterAnonymousType<WifiAPs>("pelk.wifi", 1);
+}
+
+void registerPelkQmlTypes(VeKitBridge* bridge)
+{
+    qmlRegisterSingletonInstance<VeKitBridge>("com.VeKitBridge", 1, 0, "VeKitBridge", bridge);
+    qmlRegisterType<AddDevice>("com.adddevice", 1, 0, "AddDevice");
+    NetConfigs* net = NetConfigs::sharedInstance();
+    net->setBridge(bridge);
+    registerWifiQmlTypes(net);
     qmlRegisterType<FileSaver>("pelk.filesaver", 1, 0, "FileSaver");
     qmlRegisterType<PlatformInfo>("com.PlatformInfo", 1, 0, "PlatformInfo");
 }

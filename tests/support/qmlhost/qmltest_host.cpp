@@ -9,6 +9,7 @@
 #include "app/appsettingsmanager.h"
 #include "app/platforminfo.h"
 #include "bridge/netconfigs.h"
+#include "bridge/qmlregistration.h"
 #include "discovery/adddevice.h"
 #include "qml/qmlresources.h"
 #include "scan/filesaver.h"
@@ -77,13 +78,7 @@ public slots:
         // The network settings model without a bridge: it sends nothing; a test
         // answers for the printer by emitting its signals.
         auto* net = new NetConfigs(nullptr, engine);
-        qmlRegisterSingletonInstance<NetConfigs>("pelk.wifi", 1, 0, "NetConfigs", net);
-        qmlRegisterType<WifiAP>("pelk.wifi", 1, 0, "WifiAP");
-        qmlRegisterType<WifiInfo>("pelk.wifi", 1, 0, "WifiInfo");
-        qmlRegisterType<WifiSoftAP>("pelk.wifi", 1, 0, "WifiSoftAP");
-        qmlRegisterType<WifiConfigsV4>("pelk.wifi", 1, 0, "WifiConfigsV4");
-        qmlRegisterType<WifiConfigsV6>("pelk.wifi", 1, 0, "WifiConfigsV6");
-        qmlRegisterAnonymousType<WifiAPs>("pelk.wifi", 1);
+        registerWifiQmlTypes(net);
         // The scan pages: the real saver and image editor (they touch only the files a test gives).
         qmlRegisterType<FileSaver>("pelk.filesaver", 1, 0, "FileSaver");
         m_editors.push_back(std::make_unique<ImageProcess>());  // outlives the engine and its provider
