@@ -19,7 +19,7 @@ CommandResult shoot(const NetnsPair& pair, const std::string& name, const std::s
              {"QT_QUICK_BACKEND", "software"},
              {"PELK_TEST_REAL_ADDDEVICE", "1"},
              {"PELK_TEST_LANGUAGE", "en"},
-             {"PELK_SHOT_DIR", PELK_SHOT_DIR},
+             {"PELK_SHOT_DIR", build_path(PELK_SHOT_DIR)},
              {"PELK_SHOT_NAME", name},
              {"PELK_SHOT_EXPECT", expect},
              {"PELK_SHOT_IPV6", ipv6 ? "1" : "0"}};
@@ -36,7 +36,7 @@ TEST(SearchScreens, FoundAndNothingFound) {
     if (!NetnsPair::available(&why)) GTEST_SKIP() << why;
     if (!mdnstest::AvahiResponder::available(&why)) GTEST_SKIP() << why;
     if (run_command({"sh", "-c", "command -v xvfb-run"}).exitCode != 0) GTEST_SKIP() << "xvfb-run is missing";
-    ::mkdir(PELK_SHOT_DIR, 0755);
+    run_command({"mkdir", "-p", build_path(PELK_SHOT_DIR)});
     NetnsPair pair;
     ASSERT_TRUE(pair.create(&why)) << why;
     {

@@ -245,7 +245,7 @@ TEST_F(NetPagesSim, theFiveViewsAreDrawnFromTheDevicesInEnglishAndChinese) {
     if (run_command({"sh", "-c", "command -v xvfb-run"}).exitCode != 0) GTEST_SKIP() << "no xvfb-run";
     for (const char* lang : {"en", "zh_CN"}) {
         SCOPED_TRACE(lang);
-        const std::string dir = std::string(PELK_SHOT_ROOT) + "/" + lang;
+        const std::string dir = build_path(PELK_SHOT_ROOT) + "/" + lang;
         run_command({"mkdir", "-p", dir});
         const char* files[] = {"net_wlan.png", "net_wifi_window.png", "net_enterprise_peap.png", "net_enterprise_tls.png",
                                "net_ethernet.png", "net_ethernet_dialog.png", "net_ip_dialog.png", "net_ip_dialog_v6.png"};

@@ -88,7 +88,7 @@ TEST(UpdateScreensReal, TheFirmwarePopUpsOnTheRealBridge) {
             dev = makeDevice(address);
             ASSERT_TRUE(dev);
         }
-        const std::string dir = std::string(PELK_SHOT_ROOT) + "/" + lang;
+        const std::string dir = build_path(PELK_SHOT_ROOT) + "/" + lang;
         run_command({"mkdir", "-p", dir});
         const std::string home = make_temp_dir("pelk-update-real");
         run_command({"mkdir", "-p", home + "/config/NewPELK", home + "/run"});

@@ -128,6 +128,15 @@ std::string helper_path(const std::string& name) {
     const size_t slash = bin.rfind('/');
     return (slash == std::string::npos ? std::string(".") : bin.substr(0, slash)) + "/tests/" + name;
 }
+std::string build_path(const std::string& builtIn) {
+    const std::string builtBin = PELK_TEST_BIN_DIR;
+    const std::string builtBuild = builtBin.substr(0, builtBin.rfind('/'));
+    const char* copy = std::getenv("PELK_TEST_BIN_DIR");
+    if (!copy || !*copy || builtIn.compare(0, builtBuild.size(), builtBuild) != 0) return builtIn;
+    std::string copyBin = copy;
+    while (copyBin.size() > 1 && copyBin.back() == '/') copyBin.pop_back();
+    return copyBin.substr(0, copyBin.rfind('/')) + builtIn.substr(builtBuild.size());
+}
 std::string source_path(const std::string& relative) {
     return folder("PELK_TEST_SOURCE_DIR", PELK_SOURCE_DIR) + "/" + relative;
 }

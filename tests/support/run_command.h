@@ -30,6 +30,10 @@ std::string bin_path(const std::string& name);
 // Path of a helper program the tests start (a QML test host, a probe): the build's
 // tests folder beside its bin folder, so a copy of both moves along (closed-folder run).
 std::string helper_path(const std::string& name);
+// A folder of the build given at compile time (pictures, say), moved into the copy
+// of the build when $PELK_TEST_BIN_DIR names one: a copy run at the same time as
+// the original then never writes over the original's files.
+std::string build_path(const std::string& builtIn);
 // Path inside the source tree (or $PELK_TEST_SOURCE_DIR), e.g. source_path("tests/filter/data").
 std::string source_path(const std::string& relative);
 

@@ -85,7 +85,7 @@ TEST(PagesDevsim, SettingsMaintenanceCopyAndInkjetPagesReachTheDevices)
         o.env = {{"PELK_TEST_LANGUAGE", lang}};
         o.underXvfb = xvfb;
         if (xvfb) {
-            const std::string shots = std::string(PELK_SHOT_ROOT) + "/" + lang;
+            const std::string shots = build_path(PELK_SHOT_ROOT) + "/" + lang;
             run_command({"mkdir", "-p", shots});
             o.env.emplace_back("PELK_SHOT_DIR", shots);
         }

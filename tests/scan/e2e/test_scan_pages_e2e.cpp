@@ -79,7 +79,7 @@ TEST(ScanPagesOnScreen, ThreeDuplexSheetsFromAQueueOfTheSimulatedScanner)
     ASSERT_TRUE(cupsd.start(&why)) << why;
     ASSERT_TRUE(bridgetest::addQueue("ScanQ", "socket://" + address + ":9100", ppd));
 
-    const std::string shots = std::string(BUILD_DIR) + "/tests/screenshots";
+    const std::string shots = build_path(std::string(BUILD_DIR) + "/tests/screenshots");
     run_command({"mkdir", "-p", shots});
     for (const std::string lang : {"en", "zh_CN"}) {
         SCOPED_TRACE(lang);

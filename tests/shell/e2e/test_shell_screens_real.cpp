@@ -61,7 +61,7 @@ TEST(ShellScreensReal, TheListTheJamDetailAndTheSnmpTabAfterEveryFirstStatus) {
     };
     const Shot shots[] = {{"list", ""}, {"jam-detail", "detail:Office-Jam"}, {"snmp", "snmp"}};
     for (const char* lang : {"en", "zh_CN"}) {
-        const std::string dir = std::string(PELK_SHOT_ROOT) + "/" + lang;
+        const std::string dir = build_path(PELK_SHOT_ROOT) + "/" + lang;
         run_command({"mkdir", "-p", dir});
         for (const Shot& s : shots) {
             SCOPED_TRACE(std::string(lang) + " " + s.file);
