@@ -12,6 +12,7 @@
 
 #include "bridge/bridgetypes.h"
 #include "bridge_support.h"
+#include "rig_suite.h"
 #include "device/zshell.h"
 
 using namespace bridgetest;
@@ -19,7 +20,7 @@ using devsim::Fault;
 
 namespace {
 
-class BridgeOnDevices : public ::testing::Test {
+class BridgeOnDevices : public RigSuite {
 protected:
     static void SetUpTestSuite()
     {
@@ -33,23 +34,9 @@ protected:
             !rig->addQueue("zel_v2", "socket://" + v2->address()) ||
             !rig->addQueue("zel_v2b", "socket://" + v2b->address(), "Zelmar R5") ||
             !rig->addQueue("zel_dead", "socket://127.0.21.250") ||
-            !rig->addQueue("zel_ink", "socket://" + ink->address(), "Zelmar KC61W") || !rig->startBridge())
+            !rig->addQueue("zel_ink", "socket://" + ink->address(), "Zelmar KC61W"))
             return;
-        bridge = rig->bridge();
-        probe = rig->probe();
-    }
-    static void TearDownTestSuite()
-    {
-        delete rig;
-        rig = nullptr;
-        bridge = nullptr;
-        probe = nullptr;
-    }
-    void SetUp() override
-    {
-        if (!rig->skip().empty())
-            GTEST_SKIP() << rig->skip();
-        rig->resetDevices();
+        startBridge();
     }
     static QJsonObject reply(const char* queue, const char* msg, const char* json, const char* replyId)
     {
@@ -59,22 +46,16 @@ protected:
         return m.obj();
     }
 
-    static BridgeRig* rig;
     static devsim::SimulatedDevice* v1;
     static devsim::SimulatedDevice* v2;
     static devsim::SimulatedDevice* v2b;
     static devsim::SimulatedDevice* ink;
-    static VeKitBridge* bridge;
-    static Probe* probe;
 };
 
-BridgeRig* BridgeOnDevices::rig = nullptr;
 devsim::SimulatedDevice* BridgeOnDevices::v1 = nullptr;
 devsim::SimulatedDevice* BridgeOnDevices::v2 = nullptr;
 devsim::SimulatedDevice* BridgeOnDevices::v2b = nullptr;
 devsim::SimulatedDevice* BridgeOnDevices::ink = nullptr;
-VeKitBridge* BridgeOnDevices::bridge = nullptr;
-Probe* BridgeOnDevices::probe = nullptr;
 
 // The tests share one bridge and run in this order.
 TEST_F(BridgeOnDevices, beforeAnyCurrentPrinterAnEmptyDeviceIdAddressesThePlaceholder)

@@ -13,6 +13,7 @@
 #include "bridge/bridgetypes.h"
 #include "bridge/netcommands.h"
 #include "bridge_support.h"
+#include "rig_suite.h"
 
 using namespace bridgetest;
 using devsim::Fault;
@@ -35,7 +36,7 @@ T filled(uint8_t seed)
     return t;
 }
 
-class NetCommands : public ::testing::Test {
+class NetCommands : public RigSuite {
 protected:
     static void SetUpTestSuite()
     {
@@ -45,23 +46,9 @@ protected:
         v2->core().setAccessCode("305172");
         if (!rig->addQueue("net_v1", "socket://" + v1->address(), "Zelmar MZ1074DNW") ||
             !rig->addQueue("net_v2", "socket://" + v2->address(), "Zelmar MZ1074DNW") ||
-            !rig->addQueue("net_nowifi", "socket://" + v1->address(), "Zelmar MZ1004D") || !rig->startBridge())
+            !rig->addQueue("net_nowifi", "socket://" + v1->address(), "Zelmar MZ1004D"))
             return;
-        bridge = rig->bridge();
-        probe = rig->probe();
-    }
-    static void TearDownTestSuite()
-    {
-        delete rig;
-        rig = nullptr;
-        bridge = nullptr;
-        probe = nullptr;
-    }
-    void SetUp() override
-    {
-        if (!rig->skip().empty())
-            GTEST_SKIP() << rig->skip();
-        rig->resetDevices();
+        startBridge();
     }
     static Probe::Net run(int cmd, const char* queue, const QVariant& data = QVariant(),
                           const QString& ctrl = QString())
@@ -81,18 +68,12 @@ protected:
         return Probe::Net{cmd, -99, QVariant(), QString()};
     }
 
-    static BridgeRig* rig;
     static devsim::SimulatedDevice* v1;
     static devsim::SimulatedDevice* v2;
-    static VeKitBridge* bridge;
-    static Probe* probe;
 };
 
-BridgeRig* NetCommands::rig = nullptr;
 devsim::SimulatedDevice* NetCommands::v1 = nullptr;
 devsim::SimulatedDevice* NetCommands::v2 = nullptr;
-VeKitBridge* NetCommands::bridge = nullptr;
-Probe* NetCommands::probe = nullptr;
 
 struct SetCase {
     int cmd;

@@ -17,6 +17,7 @@
 #include "bridge/bridgetypes.h"
 #include "bridge/netconfigs.h"
 #include "bridge_support.h"
+#include "rig_suite.h"
 
 using namespace bridgetest;
 using devsim::Fault;
@@ -45,7 +46,7 @@ QStringList namesOf(WifiAPs* aps)
     return out;
 }
 
-class Net : public ::testing::Test {
+class Net : public RigSuite {
 protected:
     static void SetUpTestSuite()
     {
@@ -55,25 +56,20 @@ protected:
             return;
         b->core().setAccessCode("305172");
         if (!rig->addQueue("wifi_a", "socket://" + a->address(), "Zelmar MZ1074DNW") ||
-            !rig->addQueue("wifi_b", "socket://" + b->address(), "Zelmar MZ1074DNW") ||
-            !rig->startBridge([](BridgeOptions& o) { o.worker.sessionSleeper = [](int) {}; }))
+            !rig->addQueue("wifi_b", "socket://" + b->address(), "Zelmar MZ1074DNW"))
             return;
-        bridge = rig->bridge();
-        probe = rig->probe();
+        startBridge([](BridgeOptions& o) { o.worker.sessionSleeper = [](int) {}; });
     }
     static void TearDownTestSuite()
     {
-        delete rig;
-        rig = nullptr;
-        bridge = nullptr;
-        probe = nullptr;
+        RigSuite::TearDownTestSuite();
         qInstallMessageHandler(previousHandler);
     }
     void SetUp() override
     {
-        if (!rig->skip().empty())
-            GTEST_SKIP() << rig->skip();
-        rig->resetDevices();
+        RigSuite::SetUp();
+        if (IsSkipped())
+            return;
         for (size_t i = 0; i < rig->farm().size(); ++i)
             rig->farm().at(i)->core().setEndlessAccessPoints(false);
         net.reset(new NetConfigs(bridge));
@@ -88,19 +84,13 @@ protected:
     // A quiet moment after the last result, so a late or extra signal would show.
     static void settle() { probe->waitUntil([] { return false; }, 300); }
 
-    static BridgeRig* rig;
     static devsim::SimulatedDevice* a;
     static devsim::SimulatedDevice* b;
-    static VeKitBridge* bridge;
-    static Probe* probe;
     std::unique_ptr<NetConfigs> net;
 };
 
-BridgeRig* Net::rig = nullptr;
 devsim::SimulatedDevice* Net::a = nullptr;
 devsim::SimulatedDevice* Net::b = nullptr;
-VeKitBridge* Net::bridge = nullptr;
-Probe* Net::probe = nullptr;
 
 std::vector<devsim::AccessPoint> networks(int n, const std::string& prefix = "net-")
 {

@@ -1,7 +1,7 @@
 #include "vekitbridge_double.h"
 
 #include "app/modelsupport.h"
-#include "device/printer_struct.h"
+#include "bridge/printerjson.h"
 
 #include <QDir>
 #include <QFile>
@@ -34,23 +34,7 @@ bool VeKitBridgeDouble::requestVerifyCode(const QString& phoneNumber) {
 }
 
 QString VeKitBridgeDouble::printerJsonProperty(const QString& productName) {
-    Printer_struct p{};
-    p.makeAndModel = productName;
-    const int mask = getModelSerial(&p);
-    QJsonObject inner;
-    if (mask & kModelMFP)
-        inner.insert(QStringLiteral("type"), QStringLiteral("MFP"));
-    else if (mask & kModelSFP)
-        inner.insert(QStringLiteral("type"), QStringLiteral("SFP"));
-    else if (mask == 0)
-        inner.insert(QStringLiteral("type"), QStringLiteral("Unknown"));
-    if (mask & kModelDuplex) inner.insert(QStringLiteral("hasDuplex"), true);
-    if (mask & kModelWifi) inner.insert(QStringLiteral("hasWiFi"), true);
-    if (mask & kModelWired) inner.insert(QStringLiteral("hasWiredNetwork"), true);
-    if (mask & kModelADF) inner.insert(QStringLiteral("hasADF"), true);
-    if (hasIDChip(productName)) inner.insert(QStringLiteral("hasIDChip"), true);
-    if (hasTonerWithDrum(productName)) inner.insert(QStringLiteral("tonerWithDrum"), true);
-    return QString::fromUtf8(QJsonDocument(QJsonObject{{QStringLiteral("jsonProperty"), inner}}).toJson());
+    return QString::fromUtf8(QJsonDocument(printerJsonPropertyObject(productName)).toJson());
 }
 
 int VeKitBridgeDouble::uploadDeviceSN(const QString& strDeviceSN, const QString& strPrinterName) {
