@@ -7,6 +7,7 @@
 #include "https_fixture.h"
 #include "run_command.h"
 #include "temp_home.h"
+#include "test_queues.h"
 
 #include <QCryptographicHash>
 #include <QImage>
@@ -28,15 +29,6 @@ const char* const kAppSecret = "Zq_8$mn2Lp4_Rs7$";
 
 std::string json(const QJsonObject& o) { return QJsonDocument(o).toJson(QJsonDocument::Compact).toStdString(); }
 
-// The simulator's PPD renamed to the model, in the fixture's own folder.
-std::string ppdFor(CupsdFixture& cupsd, const std::string& model) {
-    std::string text = read_file(source_path("tests/core/data/zelmar-sim.ppd"));
-    for (size_t at = text.find("Zelmar PZ3004DW"); at != std::string::npos; at = text.find("Zelmar PZ3004DW", at + model.size()))
-        text.replace(at, 15, model);
-    const std::string path = cupsd.makeFolder("ppd") + "/r72.ppd";
-    std::ofstream(path) << text;
-    return path;
-}
 
 }  // namespace
 
@@ -79,7 +71,7 @@ TEST(UpdateScreensReal, TheFirmwarePopUpsOnTheRealBridge) {
     for (int n = 2; n < 250 && !dev; ++n) dev = makeDevice(address = "127.0.93." + std::to_string(n));
     ASSERT_TRUE(dev) << "no free 127.0.93.N:9100";
     const CommandResult q = run_command({"lpadmin", "-p", "Office", "-E", "-v", "socket://" + address + ":9100",
-                                         "-P", ppdFor(cupsd, "Zelmar MZ1004DN")});
+                                         "-P", write_sim_ppd(cupsd.makeFolder("ppd"), "Zelmar MZ1004DN")});
     ASSERT_EQ(q.exitCode, 0) << q.err << cupsd.readErrorLog();
 
     for (const char* lang : {"en", "zh_CN"}) {

@@ -1,8 +1,10 @@
 #include "test_queues.h"
 
+#include <algorithm>
 #include <fstream>
 
 #include "run_command.h"
+#include "temp_home.h"
 
 namespace testsupport {
 
@@ -22,6 +24,19 @@ std::string write_test_ppd(const std::string& path, const std::string& modelName
                            "*DefaultPageRegion: A4\n*PageRegion A4: \"<</PageSize[595 842]>>setpagedevice\"\n"
                            "*DefaultImageableArea: A4\n*ImageableArea A4: \"0 0 595 842\"\n"
                            "*DefaultPaperDimension: A4\n*PaperDimension A4: \"595 842\"\n";
+    return path;
+}
+
+std::string write_sim_ppd(const std::string& dir, const std::string& model)
+{
+    const std::string from = "Zelmar PZ3004DW";
+    std::string text = read_file(source_path("tests/core/data/zelmar-sim.ppd"));
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + model.size()))
+        text.replace(at, from.size(), model);
+    std::string file = model;
+    std::replace(file.begin(), file.end(), ' ', '_');
+    const std::string path = dir + "/" + file + ".ppd";
+    std::ofstream(path) << text;
     return path;
 }
 

@@ -20,13 +20,6 @@ using namespace testsupport;
 
 namespace {
 
-std::string readText(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 }  // namespace
 
 TEST(ShellScreensReal, TheListTheJamDetailAndTheSnmpTabAfterEveryFirstStatus) {
@@ -79,7 +72,7 @@ TEST(ShellScreensReal, TheListTheJamDetailAndTheSnmpTabAfterEveryFirstStatus) {
             o.unsetEnv = {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY", "LC_ALL", "LC_MESSAGES"};
             o.timeoutMs = 90000;
             const CommandResult r = run_command({source_path("tests/support/xvfb-screenshot.sh"), pelk}, o);
-            const std::string log = readText(home + "/pelk.log");
+            const std::string log = read_file(home + "/pelk.log");
             EXPECT_EQ(r.exitCode, 0) << r.err << log;
             EXPECT_NE(log.find("window grabbed to"), std::string::npos) << log;
             const QImage shot(QString::fromStdString(png));

@@ -6,6 +6,7 @@
 #include "devsim_status.h"
 #include "run_command.h"
 #include "temp_home.h"
+#include "test_queues.h"
 
 #include <QByteArray>
 
@@ -25,24 +26,10 @@ using namespace testsupport;
 
 namespace {
 
-std::string readText(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-// Every `from` in `text` replaced by `to`.
-std::string replaced(std::string text, const std::string& from, const std::string& to) {
-    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-        text.replace(at, from.size(), to);
-    return text;
-}
-
 // section -> key -> raw value, as written in the file.
 std::map<std::string, std::map<std::string, std::string>> readIni(const std::string& path) {
     std::map<std::string, std::map<std::string, std::string>> out;
-    std::istringstream in(readText(path));
+    std::istringstream in(read_file(path));
     std::string line, section;
     while (std::getline(in, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -107,7 +94,7 @@ public:
         ::waitpid(pid_, nullptr, 0);
         pid_ = -1;
     }
-    std::string log() const { return readText(dir_ + "/log"); }
+    std::string log() const { return read_file(dir_ + "/log"); }
 
 private:
     std::string dir_;
@@ -125,10 +112,7 @@ TEST(ShellSnmpV3, ALocalhostQueueTurnsOnlineOnConfirmedV3CredentialsAndTheRecord
 
     CupsdFixture cupsd;
     ASSERT_TRUE(cupsd.start(&why)) << why;
-    std::string ppd = readText(source_path("tests/core/data/zelmar-sim.ppd"));
-    ppd = replaced(ppd, "Zelmar PZ3004DW", "Zelmar MZ1004DN");
-    const std::string ppdPath = cupsd.makeFolder("ppd") + "/mz1004dn.ppd";
-    std::ofstream(ppdPath) << ppd;
+    const std::string ppdPath = write_sim_ppd(cupsd.makeFolder("ppd"), "Zelmar MZ1004DN");
     const CommandResult add =
         run_command({"lpadmin", "-p", "LocalV3", "-E", "-v", "socket://localhost:9100", "-P", ppdPath});
     ASSERT_EQ(add.exitCode, 0) << add.err << cupsd.readErrorLog();
@@ -158,14 +142,14 @@ TEST(ShellSnmpV3, ALocalhostQueueTurnsOnlineOnConfirmedV3CredentialsAndTheRecord
     // The record as the next start reads it, enciphered (base64 of the marked cipher text):
     // no pass phrase in plain text.
     const auto ini = readIni(conf);
-    ASSERT_TRUE(ini.count("SNMPv3")) << readText(conf);
+    ASSERT_TRUE(ini.count("SNMPv3")) << read_file(conf);
     const auto& g = ini.at("SNMPv3");
     auto value = [&](const std::string& k) { return g.count("127.0.0.1\\" + k) ? g.at("127.0.0.1\\" + k) : "<none>"; };
-    EXPECT_EQ(value("snmpVersion"), "1") << readText(conf);
+    EXPECT_EQ(value("snmpVersion"), "1") << read_file(conf);
     EXPECT_EQ(value("securityLevel"), "3");
     for (const char* k : {"userName", "authPassword", "privPassword"})
         EXPECT_TRUE(QByteArray::fromBase64(QByteArray::fromStdString(value(k))).startsWith("ENC:")) << k << ": " << value(k);
-    const std::string text = readText(conf);
+    const std::string text = read_file(conf);
     EXPECT_EQ(text.find("authpass123"), std::string::npos);
     EXPECT_EQ(text.find("privpass123"), std::string::npos);
     remove_tree(home);

@@ -1,6 +1,7 @@
 #include "devsim_queues.h"
 
 #include "temp_home.h"
+#include "test_queues.h"
 
 #include <algorithm>
 #include <fstream>
@@ -10,21 +11,6 @@
 namespace testsupport {
 
 namespace {
-
-std::string readText(const std::string& path)
-{
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-std::string replaced(std::string text, const std::string& from, const std::string& to)
-{
-    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-        text.replace(at, from.size(), to);
-    return text;
-}
 
 // `text` into a zero-filled field of the block.
 void putField(std::vector<uint8_t>& block, size_t at, size_t size, const std::string& text)
@@ -107,12 +93,7 @@ std::string DevsimQueues::unusedAddress() const
 
 std::string DevsimQueues::ppdFor(const std::string& model)
 {
-    std::string text = readText(source_path("tests/core/data/zelmar-sim.ppd"));
-    text = replaced(text, "Zelmar PZ3004DW", model);
-    const std::string dir = cupsd_.makeFolder("ppd");
-    const std::string path = dir + "/" + replaced(model, " ", "_") + ".ppd";
-    std::ofstream(path) << text;
-    return path;
+    return write_sim_ppd(cupsd_.makeFolder("ppd"), model);
 }
 
 bool DevsimQueues::addQueue(const std::string& name, const std::string& uri, const std::string& model,
