@@ -5,25 +5,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "le_bytes.h"
 #include "scangeometry.h"
-
-namespace {
-
-void put32(uint8_t* p, uint32_t v)
-{
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-    p[2] = uint8_t(v >> 16);
-    p[3] = uint8_t(v >> 24);
-}
-
-void put16(uint8_t* p, uint16_t v)
-{
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-}
-
-}  // namespace
 
 int RawToBmp::trans_header(uint8_t* b, int size, const ImageInfo* info)
 {
